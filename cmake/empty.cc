@@ -1,0 +1,1 @@
+// Keeps the migrate library non-empty while its units are being added.

@@ -1,0 +1,116 @@
+#include "platform/io/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace platform::io {
+
+Error PathError(std::string_view op, std::string_view path, int errnum) {
+  std::string reason = std::strerror(errnum);
+  if (!reason.empty()) {
+    reason[0] = static_cast<char>(
+        std::tolower(static_cast<unsigned char>(reason[0])));
+  }
+  std::string message(op);
+  message += ' ';
+  message += path;
+  message += ": ";
+  message += reason;
+  return errors::New(std::move(message));
+}
+
+Result<std::string> ReadFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errors::Fail(PathError("open", path, errno));
+  std::string content;
+  struct stat info{};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    content.reserve(static_cast<size_t>(info.st_size));
+  }
+  char chunk[1 << 16];
+  for (;;) {
+    size_t room = content.capacity() - content.size();
+    if (room >= sizeof chunk) {
+      // Read straight into the reserved space.
+      size_t old = content.size();
+      content.resize(content.capacity());
+      ssize_t n = ::read(fd, content.data() + old, room);
+      if (n < 0 && errno == EINTR) {
+        content.resize(old);
+        continue;
+      }
+      if (n < 0) {
+        int saved = errno;
+        ::close(fd);
+        return errors::Fail(PathError("read", path, saved));
+      }
+      content.resize(old + static_cast<size_t>(n));
+      if (n == 0) break;
+      continue;
+    }
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int saved = errno;
+      ::close(fd);
+      return errors::Fail(PathError("read", path, saved));
+    }
+    if (n == 0) break;
+    content.append(chunk, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return content;
+}
+
+Result<File> File::Create(const std::string& path, mode_t mode,
+                          bool restrictModeOfExisting) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return errors::Fail(PathError("open", path, errno));
+  if (restrictModeOfExisting) {
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & 07777) != mode) {
+      ::fchmod(fd, mode);
+    }
+  }
+  return File(fd, path);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() { Close(); }
+
+Error File::Write(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd_, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return PathError("write", path_, errno);
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return {};
+}
+
+Error File::Close() {
+  if (fd_ < 0) return {};
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) return PathError("close", path_, errno);
+  return {};
+}
+
+}  // namespace platform::io
