@@ -1,1 +1,91 @@
-int main() { return 0; }
+// acme-migrate: turns a v1 backup archive into a v2 backup archive and a
+// partial v2 static configuration.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fatal.h"
+#include "pkg/archive/archive.h"
+#include "platform/flag/flag.h"
+#include "platform/io/file.h"
+#include "resolvers.h"
+#include "scan.h"
+#include "v2.h"
+#include "version.h"
+
+namespace {
+
+using migrate::fatal;
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// Prints the accounts with the number of certificates each owns.
+void reportInventory(const migrate::acmeInventory& inventory) {
+  print("Found " + std::to_string(inventory.accounts.size()) +
+        " ACME accounts:\n");
+  for (const auto& account : inventory.accounts) {
+    auto owned = inventory.certificates.find(account.Name);
+    size_t count =
+        owned == inventory.certificates.end() ? 0 : owned->second.size();
+    print("\t" + account.Name + " with " + std::to_string(count) +
+          " certificates\n");
+  }
+  print("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::flag::FlagSet flags(argc > 0 ? argv[0] : "acme-migrate");
+  std::string* archivePath =
+      flags.String("archive", "", "v1 archive to migrate to v2");
+  std::string* staticConfType =
+      flags.String("static-conf-type", "yaml",
+                   "Type of the partial static configuration to generate");
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (flags.Parse(args)) return 2;
+
+  if (archivePath->empty()) {
+    fatal("Please specify a v1 archive with the `--archive` flag");
+  }
+  auto archiveBytes = platform::io::ReadFile(*archivePath);
+  if (!archiveBytes) {
+    fatal("unable to open backup: " + archiveBytes.error().Message());
+  }
+  const archive::Type archiveType = archive::GetExtension(*archivePath);
+
+  auto version = migrate::archiveVersion(*archiveBytes, archiveType);
+  if (!version) {
+    fatal("unable to get archive version: " + version.error().Message());
+  }
+  if (*version != 1) fatal("this tool only accepts v1 backup archives");
+
+  auto acmeConfig = migrate::findOldACMECfg(*archiveBytes, archiveType);
+  if (!acmeConfig) fatal(acmeConfig.error().Message());
+  auto inventory = migrate::findACMEResources(*archiveBytes, archiveType);
+  if (!inventory) {
+    fatal("unable to read ACME resources from archive: " +
+          inventory.error().Message());
+  }
+  reportInventory(*inventory);
+
+  print("Generating a new v2 backup archive with this information "
+        "(`./backup-v2." + archiveType + "`).\n");
+  print("Generating a new partial v2 static configuration file "
+        "(`./partial-static-conf." + *staticConfType + "`).\n");
+  print("Edit it or add it to an existing static configuration file.\n");
+
+  const std::string challengeType = migrate::challengeTypeName(*acmeConfig);
+  if (auto err = migrate::generateNewArchive(challengeType, inventory->accounts,
+                                             inventory->certificates,
+                                             archiveType)) {
+    fatal("unable to generate new archive: " + err.Message());
+  }
+  if (auto err = migrate::generateCertResolvers(
+          *acmeConfig, inventory->accounts, *staticConfType)) {
+    fatal("unable to generate certificate resolvers: " + err.Message());
+  }
+  return 0;
+}

@@ -1,7 +1,7 @@
 # The migration command at the repository root: a library of its steps, so the
 # tests can call them, and the executable around main.cc.
 set(MIGRATE_SOURCES)
-foreach(unit IN ITEMS version v1 scan v2 resolvers)
+foreach(unit IN ITEMS fatal version v1 scan v2 resolvers)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${unit}.cc)
     list(APPEND MIGRATE_SOURCES ${PROJECT_SOURCE_DIR}/${unit}.cc)
   endif()
@@ -23,3 +23,4 @@ if(TARGET platform_flag)
   target_link_libraries(acme-migrate PRIVATE platform_flag)
 endif()
 install(TARGETS acme-migrate RUNTIME DESTINATION bin)
+include(${PROJECT_SOURCE_DIR}/tests/resolvers.cmake OPTIONAL)

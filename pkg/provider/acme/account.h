@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "pkg/types/domains.h"
+#include "platform/crypto/private_key.h"
 
 namespace provider::acme {
 
 // The ACME account object as the server returned it, limited to the members
 // the proxy keeps.
 struct RegistrationBody {
-  std::string Status;                // "status"
-  std::vector<std::string> Contact;  // "contact"
+  std::string Status;                 // "status"
+  std::vector<std::string> Contact;   // "contact"
   bool TermsOfServiceAgreed = false;  // "termsOfServiceAgreed"
   std::string Orders;                 // "orders"
   bool OnlyReturnExisting = false;    // "onlyReturnExisting"
@@ -41,6 +42,15 @@ struct Account {
   // DER of a PKCS #1 RSA private key; absent and empty are written apart.
   std::optional<std::string> PrivateKey;
   std::string KeyType;
+
+  const std::string& GetEmail() const { return Email; }
+  // nullptr when the account has no registration.
+  const RegistrationRecord* GetRegistration() const {
+    return Registration ? &*Registration : nullptr;
+  }
+  // The account key, or nothing when it is absent or unreadable; the reason
+  // goes to the log at error level, never the key's bytes.
+  std::optional<platform::crypto::PrivateKey> GetPrivateKey() const;
 };
 
 // A certificate as the provider stores it. The PEM field cannot carry the

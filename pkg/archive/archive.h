@@ -1,0 +1,20 @@
+// The archive type: the container named by an archive file's extension.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace archive {
+
+// "tar" or "zip"; any other text is an unknown type, refused where a reader
+// or a writer is created.
+using Type = std::string;
+
+inline constexpr std::string_view kTar = "tar";
+inline constexpr std::string_view kZip = "zip";
+
+// The extension of the path's last element without its dot: backup.tar gives
+// tar, backup.tar.gz gives gz, release.d/backup gives the empty text.
+Type GetExtension(std::string_view path);
+
+}  // namespace archive

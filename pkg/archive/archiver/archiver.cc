@@ -1,0 +1,18 @@
+#include "pkg/archive/archiver/archiver.h"
+
+#include "pkg/archive/archiver/tar.h"
+#include "pkg/archive/archiver/zip.h"
+
+namespace archiver {
+
+namespace errors = platform::errors;
+
+Result<std::unique_ptr<Archiver>> New(platform::io::Writer& dest,
+                                      const archive::Type& type) {
+  if (type == archive::kTar) return newTar(dest);
+  if (type == archive::kZip) return newZip(dest);
+  return errors::Fail(
+      errors::New("unknown archive type " + errors::Quote(type)));
+}
+
+}  // namespace archiver

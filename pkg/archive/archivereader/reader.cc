@@ -1,0 +1,29 @@
+#include "pkg/archive/archivereader/reader.h"
+
+#include "pkg/archive/archivereader/tar.h"
+#include "pkg/archive/archivereader/zip.h"
+
+namespace archivereader {
+
+namespace errors = platform::errors;
+
+const Error& errFileNotFound() {
+  static const Error kFileNotFound = errors::New("file not found");
+  return kFileNotFound;
+}
+
+const Error& EndOfArchive() { return errors::EndOfStream(); }
+
+Result<std::unique_ptr<Reader>> New(std::string_view archiveBytes,
+                                    const archive::Type& type) {
+  if (type == archive::kTar) return newTar(archiveBytes);
+  if (type == archive::kZip) {
+    auto reader = newZip(archiveBytes);
+    if (!reader) return errors::Fail(reader.error());
+    return std::move(*reader);
+  }
+  return errors::Fail(
+      errors::New("unknown archive type " + errors::Quote(type)));
+}
+
+}  // namespace archivereader

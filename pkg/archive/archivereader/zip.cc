@@ -1,0 +1,74 @@
+#include "pkg/archive/archivereader/zip.h"
+
+#include "pkg/log/log.h"
+
+namespace archivereader {
+
+namespace errors = platform::errors;
+
+namespace {
+
+const Error& errNotOpen() {
+  static const Error kNotOpen = errors::New("zip archive is not open");
+  return kNotOpen;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
+  auto reader = platform::zip::Reader::New(archiveBytes);
+  if (!reader) {
+    return errors::Fail(
+        errors::Describe("unable to create reader", reader.error()));
+  }
+  return std::make_unique<zipReader>(std::move(*reader));
+}
+
+Error zipReader::Close() {
+  zr.reset();
+  return {};
+}
+
+Result<std::string> zipReader::readEntry(size_t index) {
+  const std::string& name = zr->Files()[index].Name;
+  auto entry = zr->OpenEntry(index);
+  if (!entry) {
+    return errors::Fail(
+        errors::Describe(name + ": open compressed file", entry.error()));
+  }
+  auto content = entry->ReadAll();
+  Error closeErr = entry->Close();
+  if (!content) {
+    return errors::Fail(errors::Describe(
+        name + ": unable to read compressed file", content.error()));
+  }
+  if (closeErr) {
+    logger::Debug("unable to close file " + errors::Quote(name) + ": " +
+                  closeErr.Message());
+  }
+  return std::move(*content);
+}
+
+Result<std::string> zipReader::ReadFile(std::string_view name) {
+  if (!zr) return errors::Fail(errNotOpen());
+  const auto& files = zr->Files();
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].Name == name) return readEntry(i);
+  }
+  return errors::Fail(errFileNotFound());
+}
+
+Result<Entry> zipReader::ReadNext() {
+  if (!zr) return errors::Fail(errNotOpen());
+  const auto& files = zr->Files();
+  if (rIdx >= static_cast<int64_t>(files.size())) {
+    return errors::Fail(EndOfArchive());
+  }
+  // Move on first, so that an entry that fails is passed over next time.
+  size_t index = static_cast<size_t>(rIdx++);
+  auto content = readEntry(index);
+  if (!content) return errors::Fail(content.error());
+  return Entry{files[index].Name, std::move(*content)};
+}
+
+}  // namespace archivereader

@@ -1,0 +1,94 @@
+#include "platform/crypto/key_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/crypto/read_fixture_test_util.h"
+
+namespace platform::crypto {
+namespace {
+
+std::string Relabel(std::string pem, const std::string& from,
+                    const std::string& to) {
+  for (size_t at = pem.find(from); at != std::string::npos;
+       at = pem.find(from, at + to.size())) {
+    pem.replace(at, from.size(), to);
+  }
+  return pem;
+}
+
+TEST(CheckKeyPairTest, Reasons) {
+  const std::string ecCert = ReadFixture("ec.cert.pem");
+  const std::string ecKey = ReadFixture("ec.sec1.pem");
+  const std::string rsaCert = ReadFixture("rsa.cert.pem");
+  const std::string rsaKey = ReadFixture("rsa.pkcs1.pem");
+  const std::string chain = ReadFixture("leaf.chain.pem");
+  const std::string leafKey = ReadFixture("leaf.sec1.pem");
+  const std::string ed25519Key = ReadFixture("ed25519.pkcs8.pem");
+  const std::string notBase64Key =
+      "-----BEGIN RSA PRIVATE KEY-----\nYWJj\n-----END RSA PRIVATE KEY-----\n";
+  struct Case {
+    const char* name;
+    std::string cert, key;
+    std::string reason;  // empty: a pair
+  };
+  const Case cases[] = {
+      {"ec sec1", ecCert, ecKey, ""},
+      {"ec pkcs8", ecCert, ReadFixture("ec.pkcs8.pem"), ""},
+      {"rsa pkcs1", rsaCert, rsaKey, ""},
+      {"rsa pkcs8", rsaCert, ReadFixture("rsa.pkcs8.pem"), ""},
+      {"leaf of a chain", chain, leafKey, ""},
+      {"text and other blocks around", "chain:\n" + chain,
+       "# key\n" + rsaCert + leafKey, ""},
+      {"label does not decide the form", ecCert,
+       Relabel(ecKey, "EC PRIVATE KEY", "PRIVATE KEY"), ""},
+      {"key of the issuer, not the leaf", chain, rsaKey,
+       "tls: private key type does not match public key type"},
+      {"other ec key", ecCert, leafKey,
+       "tls: private key does not match public key"},
+      {"rsa certificate, ec key", rsaCert, ecKey,
+       "tls: private key type does not match public key type"},
+      {"no certificate PEM", "garbage", ecKey,
+       "tls: failed to find any PEM data in certificate input"},
+      {"inputs switched", ecKey, ecCert,
+       "tls: failed to find certificate PEM data in certificate input, but "
+       "did find a private key; PEM inputs may have been switched"},
+      {"only other blocks", ecKey + ed25519Key, ecKey,
+       "tls: failed to find \"CERTIFICATE\" PEM block in certificate input "
+       "after skipping PEM blocks of the following types: [EC PRIVATE KEY "
+       "PRIVATE KEY]"},
+      {"no key PEM", ecCert, "",
+       "tls: failed to find any PEM data in key input"},
+      {"certificate as key", ecCert, ecCert,
+       "tls: found a certificate rather than a key in the PEM for the "
+       "private key"},
+      {"no key block", ecCert, rsaCert + Relabel(ecCert, "CERTIFICATE", "X"),
+       "tls: failed to find PEM block with type ending in \"PRIVATE KEY\" in "
+       "key input after skipping PEM blocks of the following types: "
+       "[CERTIFICATE X]"},
+      {"key not parsable", ecCert, notBase64Key,
+       "tls: failed to parse private key"},
+      {"encrypted key", ecCert, ReadFixture("ec.encrypted.pem"),
+       "tls: failed to parse private key"},
+      {"unusable pkcs8 key", ecCert, ReadFixture("x25519.pkcs8.pem"),
+       "tls: found unknown private key type in PKCS#8 wrapping"},
+      {"ed25519 key, ec certificate", ecCert, ed25519Key,
+       "tls: private key type does not match public key type"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::errors::Error err = CheckKeyPair(c.cert, c.key);
+    EXPECT_EQ(c.reason, err.Message());
+  }
+}
+
+TEST(CheckKeyPairTest, DamagedLeafGivesParserReason) {
+  platform::errors::Error err = CheckKeyPair(ReadFixture("truncated.cert.pem"),
+                                             ReadFixture("ec.sec1.pem"));
+  EXPECT_TRUE(err.Message().starts_with("x509: malformed certificate: "))
+      << err.Message();
+}
+
+}  // namespace
+}  // namespace platform::crypto

@@ -1,0 +1,78 @@
+#include "platform/crypto/pem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform::crypto {
+namespace {
+
+TEST(DecodePemTest, FindsFirstWellFormedBlock) {
+  struct Case {
+    const char* name;
+    std::string data;
+    std::string type, bytes, rest;
+  };
+  const Case cases[] = {
+      {"plain", "-----BEGIN A-----\nYWJj\n-----END A-----\n", "A", "abc", ""},
+      {"text ahead and after",
+       "# note\n-----BEGIN B C-----\nYWI=\n-----END B C-----\nmore", "B C",
+       "ab", "more"},
+      {"headers dropped",
+       "-----BEGIN K-----\nProc-Type: 4\nDEK-Info: x\n\nYQ==\n-----END K-----",
+       "K", "a", ""},
+      {"crlf and blanks",
+       "-----BEGIN A-----\r\nYW \tJj\r\nZA==\r\n-----END A----- \t\r\nx", "A",
+       "abcd", "x"},
+      {"empty body", "-----BEGIN E-----\n-----END E-----\n", "E", "", ""},
+      {"type line without dashes skipped",
+       "-----BEGIN A--\nYQ==\n-----END A--\n-----BEGIN B-----\nYg==\n-----END "
+       "B-----\n",
+       "B", "b", ""},
+      {"END of another type skipped",
+       "-----BEGIN A-----\nYQ==\n-----END B-----\n-----BEGIN C-----\nYw==\n"
+       "-----END C-----",
+       "C", "c", ""},
+      {"bad base64 skipped",
+       "-----BEGIN A-----\nY*==\n-----END A-----\n-----BEGIN D-----\nZA==\n"
+       "-----END D-----",
+       "D", "d", ""},
+      {"second block left in rest",
+       "-----BEGIN A-----\nYQ==\n-----END A-----\n-----BEGIN B-----\n", "A",
+       "a", "-----BEGIN B-----\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string_view rest;
+    std::optional<PemBlock> block = DecodePem(c.data, &rest);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(c.type, block->type);
+    EXPECT_EQ(c.bytes, block->bytes);
+    EXPECT_EQ(c.rest, rest);
+  }
+}
+
+TEST(DecodePemTest, NoBlock) {
+  const std::string cases[] = {
+      "",
+      "no pem here",
+      "x-----BEGIN A-----\nYQ==\n-----END A-----\n",     // BEGIN mid-line
+      "-----BEGIN A-----\nYQ==\n",                       // no END
+      "-----BEGIN A-----\nYQ==\n-----END A-----x\n",     // junk after END
+      "-----BEGIN A-----\nYWJ\n-----END A-----\n",       // unpadded
+      "-----BEGIN A-----\nYQ=\n-----END A-----\n",       // short padding
+      "-----BEGIN A-----\nYQ==YQ==\n-----END A-----\n",  // data after padding
+      "-----BEGIN A-----\nYWJjZ===\n-----END A-----\n",  // padding too long
+      "-----BEGIN A-----\nKey: v\n",                     // ends inside headers
+      std::string("-----BEGIN A-----\nY\0==\n-----END A-----\n", 32),
+  };
+  for (const std::string& data : cases) {
+    SCOPED_TRACE(data);
+    std::string_view rest;
+    EXPECT_FALSE(DecodePem(data, &rest));
+    EXPECT_EQ(data, rest);
+  }
+}
+
+}  // namespace
+}  // namespace platform::crypto

@@ -1,0 +1,170 @@
+// Table-driven decoding of JSON objects into plain records. A record type
+// lists its fields once (key and how to read the value); one routine reads
+// any record.
+//
+// Rules: member names match keys exactly first, then without regard to letter
+// case; unknown members are skipped (but still checked); members apply in
+// document order, so a later text, truth value or byte string wins, a later
+// list replaces the earlier one, and a later record is read on top of the
+// earlier one. Null leaves text, truth values and required records unchanged,
+// makes lists, byte strings and optional records absent, and is kept as the
+// text of a raw value. A value of the wrong JSON type fails the whole read.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors/errors.h"
+#include "platform/json/reader.h"
+
+namespace platform::json {
+
+class Decoder;
+
+struct Field {
+  std::string_view key;
+  Error (*decode)(Decoder& decoder, void* record);
+};
+
+struct RecordType {
+  std::string_view name;  // shown in type-mismatch messages
+  std::span<const Field> fields;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(std::string_view document) : reader_(document) {}
+
+  Reader& reader() { return reader_; }
+
+  // "json: cannot unmarshal <got> into field <record>.<key> of type <want>".
+  Error Mismatch(Kind got, std::string_view wantedType) const;
+
+  Error Text(std::string& out);
+  Error Bool(bool& out);
+  Error Bytes(std::optional<std::string>& out);  // Base64 text
+  Error TextList(std::vector<std::string>& out);
+  Error Raw(std::string& out);  // the value's exact text
+  Error Record(void* record, const RecordType& type);
+
+  template <class T>
+  Error OptionalRecord(std::optional<T>& out, const RecordType& type);
+  template <class T>
+  Error RecordList(std::vector<T>& out, const RecordType& type);
+  // Hands the value's exact text to out.UnmarshalJSON, null included.
+  template <class T>
+  Error Unmarshaler(T& out);
+
+ private:
+  // Null is consumed and reported as true.
+  Result<bool> TakeNull(Kind kind);
+
+  Reader reader_;
+  std::string_view record_;  // the record being read, for messages
+  std::string_view field_;   // the key being read, for messages
+};
+
+// Reads one whole document into *record; a literal null leaves it unchanged.
+// A syntax error anywhere in the document wins over a decoding failure.
+Error DecodeDocument(std::string_view document, void* record,
+                     const RecordType& type);
+
+template <class T>
+Result<T> Decode(std::string_view document, const RecordType& type) {
+  T record{};
+  if (Error err = DecodeDocument(document, &record, type)) {
+    return platform::errors::Fail(err);
+  }
+  return record;
+}
+
+// Field readers for the tables: {"Email", TextField<&Account::Email>}.
+namespace detail {
+template <class M>
+struct MemberOf;
+template <class C, class T>
+struct MemberOf<T C::*> {
+  using Class = C;
+};
+template <auto M>
+auto& Member(void* record) {
+  using Class = typename MemberOf<decltype(M)>::Class;
+  return static_cast<Class*>(record)->*M;
+}
+}  // namespace detail
+
+template <auto M>
+Error TextField(Decoder& d, void* r) { return d.Text(detail::Member<M>(r)); }
+template <auto M>
+Error BoolField(Decoder& d, void* r) { return d.Bool(detail::Member<M>(r)); }
+template <auto M>
+Error BytesField(Decoder& d, void* r) { return d.Bytes(detail::Member<M>(r)); }
+template <auto M>
+Error TextListField(Decoder& d, void* r) {
+  return d.TextList(detail::Member<M>(r));
+}
+template <auto M>
+Error RawField(Decoder& d, void* r) { return d.Raw(detail::Member<M>(r)); }
+template <auto M, const RecordType& Type>
+Error RecordField(Decoder& d, void* r) {
+  return d.Record(&detail::Member<M>(r), Type);
+}
+template <auto M, const RecordType& Type>
+Error OptionalRecordField(Decoder& d, void* r) {
+  return d.OptionalRecord(detail::Member<M>(r), Type);
+}
+template <auto M, const RecordType& Type>
+Error RecordListField(Decoder& d, void* r) {
+  return d.RecordList(detail::Member<M>(r), Type);
+}
+template <auto M>
+Error UnmarshalerField(Decoder& d, void* r) {
+  return d.Unmarshaler(detail::Member<M>(r));
+}
+
+template <class T>
+Error Decoder::OptionalRecord(std::optional<T>& out, const RecordType& type) {
+  auto kind = reader_.Peek();
+  if (!kind) return kind.error();
+  auto isNull = TakeNull(*kind);
+  if (!isNull) return isNull.error();
+  if (*isNull) {
+    out.reset();
+    return {};
+  }
+  if (*kind != Kind::kObject) return Mismatch(*kind, type.name);
+  if (!out) out.emplace();
+  return Record(&*out, type);
+}
+
+template <class T>
+Error Decoder::RecordList(std::vector<T>& out, const RecordType& type) {
+  auto kind = reader_.Peek();
+  if (!kind) return kind.error();
+  auto isNull = TakeNull(*kind);
+  if (!isNull) return isNull.error();
+  out.clear();
+  if (*isNull) return {};
+  if (*kind != Kind::kArray) {
+    return Mismatch(*kind, "[]" + std::string(type.name));
+  }
+  if (Error err = reader_.BeginArray()) return err;
+  while (true) {
+    auto more = reader_.NextElement();
+    if (!more) return more.error();
+    if (!*more) return {};
+    if (Error err = Record(&out.emplace_back(), type)) return err;
+  }
+}
+
+template <class T>
+Error Decoder::Unmarshaler(T& out) {
+  auto raw = reader_.Skip();
+  if (!raw) return raw.error();
+  return out.UnmarshalJSON(*raw);
+}
+
+}  // namespace platform::json

@@ -1,0 +1,223 @@
+#include "platform/json/decode.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::json {
+namespace {
+
+struct Inner {
+  std::string Name;
+  bool Flag = false;
+  friend bool operator==(const Inner&, const Inner&) = default;
+};
+
+// Keeps the raw text it is handed, to show what reaches UnmarshalJSON.
+struct RawHolder {
+  std::string raw;
+  Error UnmarshalJSON(std::string_view text) {
+    raw = text;
+    return {};
+  }
+  friend bool operator==(const RawHolder&, const RawHolder&) = default;
+};
+
+struct Sample {
+  std::string Text;
+  bool Truth = false;
+  std::optional<std::string> Bytes;
+  std::vector<std::string> List;
+  std::string Raw;
+  Inner Required;
+  std::optional<Inner> Optional;
+  std::vector<Inner> Records;
+  RawHolder Custom;
+  friend bool operator==(const Sample&, const Sample&) = default;
+};
+
+constexpr Field kInnerFields[] = {
+    {"Name", TextField<&Inner::Name>},
+    {"Flag", BoolField<&Inner::Flag>},
+};
+constexpr RecordType kInner = {"Inner", kInnerFields};
+
+constexpr Field kSampleFields[] = {
+    {"Text", TextField<&Sample::Text>},
+    {"Truth", BoolField<&Sample::Truth>},
+    {"Bytes", BytesField<&Sample::Bytes>},
+    {"List", TextListField<&Sample::List>},
+    {"Raw", RawField<&Sample::Raw>},
+    {"Required", RecordField<&Sample::Required, kInner>},
+    {"Optional", OptionalRecordField<&Sample::Optional, kInner>},
+    {"Records", RecordListField<&Sample::Records, kInner>},
+    {"Custom", UnmarshalerField<&Sample::Custom>},
+};
+constexpr RecordType kSample = {"Sample", kSampleFields};
+
+Sample Filled() {
+  return Sample{"t", true, "b", {"l"}, "1", {"n", true}, Inner{"o", true},
+                {Inner{"r", false}}, {"2"}};
+}
+
+TEST(Decode, ReadsEveryKind) {
+  const std::string document = R"({
+    "Text": "a\u003cb", "Truth": true, "Bytes": "AAE=", "List": ["x", null],
+    "Raw": { "k" : [1, 2] }, "Required": {"Name": "r"},
+    "Optional": {}, "Records": [{"Flag": true}, null], "Custom": "1s"
+  })";
+  auto got = Decode<Sample>(document, kSample);
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  const Sample want{"a<b",
+                    true,
+                    std::string("\0\1", 2),
+                    {"x", ""},
+                    R"({ "k" : [1, 2] })",
+                    {"r", false},
+                    Inner{},
+                    {Inner{"", true}, Inner{}},
+                    {R"("1s")"}};
+  EXPECT_EQ(want, *got);
+}
+
+TEST(Decode, NullRulesPerKind) {
+  Sample sample = Filled();
+  const std::string document = R"({"Text":null,"Truth":null,"Bytes":null,
+      "List":null,"Raw":null,"Required":null,"Optional":null,"Records":null,
+      "Custom":null})";
+  ASSERT_FALSE(DecodeDocument(document, &sample, kSample));
+  Sample want = Filled();
+  want.Bytes.reset();
+  want.List.clear();
+  want.Raw = "null";
+  want.Optional.reset();
+  want.Records.clear();
+  want.Custom.raw = "null";
+  EXPECT_EQ(want, sample);
+
+  Sample untouched = Filled();
+  ASSERT_FALSE(DecodeDocument(" null ", &untouched, kSample));
+  EXPECT_EQ(Filled(), untouched);
+}
+
+TEST(Decode, EmptyValuesArePresent) {
+  auto got = Decode<Sample>(R"({"Bytes":"","Optional":{}})", kSample);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(std::optional<std::string>(""), got->Bytes);
+  EXPECT_EQ(std::optional<Inner>(Inner{}), got->Optional);
+  auto missing = Decode<Sample>("{}", kSample);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(Sample{}, *missing);
+}
+
+TEST(Decode, NamesMatchExactlyFirstThenByFolding) {
+  struct Pair {
+    std::string lower;
+    std::string upper;
+  };
+  static constexpr Field kFields[] = {
+      {"key", TextField<&Pair::lower>},
+      {"KEY", TextField<&Pair::upper>},
+  };
+  static constexpr RecordType kPair = {"Pair", kFields};
+  const struct {
+    std::string document;
+    std::string lower;
+    std::string upper;
+  } cases[] = {
+      {R"({"KEY":"u"})", "", "u"},
+      {R"({"key":"l"})", "l", ""},
+      {R"({"Key":"f"})", "f", ""},  // first field that folds
+      {"{\"\u212Aey\":\"kelvin\"}", "kelvin", ""},
+      {"{\"k\u00e9y\":\"no\"}", "", ""},
+      {R"({"ke\u0079":"escaped"})", "escaped", ""},
+  };
+  for (const auto& c : cases) {
+    auto got = Decode<Pair>(c.document, kPair);
+    ASSERT_TRUE(got.has_value()) << c.document;
+    EXPECT_EQ(c.lower, got->lower) << c.document;
+    EXPECT_EQ(c.upper, got->upper) << c.document;
+  }
+}
+
+TEST(Decode, RepeatedMembersApplyInOrder) {
+  auto got = Decode<Sample>(
+      R"({"text":"a","TEXT":"b","List":["1","2"],"list":["3"],
+          "Optional":{"Name":"n"},"optional":{"Flag":true},
+          "Bytes":"QQ==","Bytes":null,"Truth":true,"Truth":false})",
+      kSample);
+  ASSERT_TRUE(got.has_value()) << got.error().Message();
+  EXPECT_EQ("b", got->Text);
+  EXPECT_EQ(std::vector<std::string>{"3"}, got->List);  // a list is replaced
+  EXPECT_EQ(std::optional<Inner>(Inner{"n", true}), got->Optional);  // merged
+  EXPECT_EQ(std::nullopt, got->Bytes);
+  EXPECT_FALSE(got->Truth);
+}
+
+TEST(Decode, UnknownMembersAreSkippedButChecked) {
+  auto got = Decode<Sample>(
+      R"({"Unknown":{"deep":[1,{"x":null}]},"Text":"kept","Other":[]})",
+      kSample);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ("kept", got->Text);
+
+  auto bad = Decode<Sample>(R"({"Unknown":[tru],"Text":"x"})", kSample);
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ("invalid character ']' in literal true (expecting 'e') at offset 15",
+            bad.error().Message());
+}
+
+TEST(Decode, WrongTypesFail) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"Text":1})",
+       "json: cannot unmarshal number into field Sample.Text of type string"},
+      {R"({"Truth":"true"})",
+       "json: cannot unmarshal string into field Sample.Truth of type bool"},
+      {R"({"Bytes":[]})",
+       "json: cannot unmarshal array into field Sample.Bytes of type []byte"},
+      {R"({"List":"a"})",
+       "json: cannot unmarshal string into field Sample.List of type "
+       "[]string"},
+      {R"({"List":[1]})",
+       "json: cannot unmarshal number into field Sample.List of type string"},
+      {R"({"Required":[]})",
+       "json: cannot unmarshal array into field Sample.Required of type "
+       "Inner"},
+      {R"({"Optional":true})",
+       "json: cannot unmarshal bool into field Sample.Optional of type Inner"},
+      {R"({"Records":{}})",
+       "json: cannot unmarshal object into field Sample.Records of type "
+       "[]Inner"},
+      {R"({"Records":[{"Flag":0}]})",
+       "json: cannot unmarshal number into field Inner.Flag of type bool"},
+      {R"([])", "json: cannot unmarshal array into value of type Sample"},
+      {R"("x")", "json: cannot unmarshal string into value of type Sample"},
+      {R"({"Bytes":"QQ="})", "illegal base64 data at input byte 3"},
+  };
+  for (const auto& [document, message] : cases) {
+    auto got = Decode<Sample>(document, kSample);
+    ASSERT_FALSE(got.has_value()) << document;
+    EXPECT_EQ(message, got.error().Message()) << document;
+  }
+}
+
+TEST(Decode, SyntaxErrorsWinAndTrailingDataFails) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"Text":1,)", "unexpected end of JSON input"},
+      {R"({"Text":1} x)",
+       "invalid character 'x' after top-level value at offset 11"},
+      {R"({"Text":"a"}{})",
+       "invalid character '{' after top-level value at offset 12"},
+      {"", "unexpected end of JSON input"},
+  };
+  for (const auto& [document, message] : cases) {
+    auto got = Decode<Sample>(document, kSample);
+    ASSERT_FALSE(got.has_value()) << document;
+    EXPECT_EQ(message, got.error().Message()) << document;
+  }
+}
+
+}  // namespace
+}  // namespace platform::json

@@ -1,0 +1,14 @@
+// Whether a plain YAML scalar would be read back as something other than
+// text (null, bool, number, date, merge key) by a YAML 1.1 or 1.2 reader.
+#pragma once
+
+#include <string_view>
+
+namespace platform::yaml {
+
+// True for the texts that must be quoted to stay texts: the null and YAML
+// 1.1 bool words, .nan/.inf forms, <<, integers in any base (underscores
+// ignored), floats, dates and date-times, and base-60 numbers such as 1:30.
+bool ReadsAsNonText(std::string_view text);
+
+}  // namespace platform::yaml

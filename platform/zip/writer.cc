@@ -1,0 +1,284 @@
+#include "platform/zip/writer.h"
+
+#include "platform/zip/format.h"
+
+namespace platform::zip {
+
+using platform::errors::Error;
+using namespace format;
+
+namespace {
+
+constexpr size_t kBufferSize = 4096;
+constexpr int kCompressionLevel = 5;
+
+const Error& ErrLongName() {
+  static const Error err =
+      platform::errors::New("zip: FileHeader.Name too long");
+  return err;
+}
+
+const Error& ErrWriteToDirectory() {
+  static const Error err = platform::errors::New("zip: write to directory");
+  return err;
+}
+
+const Error& ErrAddAfterClose() {
+  static const Error err = platform::errors::New("zip: add after close");
+  return err;
+}
+
+const Error& ErrClosed() {
+  static const Error err = platform::errors::New("zip: writer closed twice");
+  return err;
+}
+
+// Length of the valid UTF-8 sequence at the front of text, or 0 when the
+// bytes there are not one (overlong forms and surrogates included).
+size_t ValidSequenceLength(std::string_view text) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  // The allowed range of the second byte depends on the lead byte; the
+  // later bytes are always 0x80..0xBF.
+  struct Form {
+    unsigned char leadLow, leadHigh, secondLow, secondHigh;
+    size_t length;
+  };
+  static constexpr Form kForms[] = {
+      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3},
+      {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
+      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
+  };
+  for (const Form& form : kForms) {
+    if (lead < form.leadLow || lead > form.leadHigh) continue;
+    if (text.size() < form.length) return 0;
+    if (byte(1) < form.secondLow || byte(1) > form.secondHigh) return 0;
+    for (size_t i = 2; i < form.length; ++i) {
+      if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    }
+    return form.length;
+  }
+  return 0;
+}
+
+// Bit 11 is set only where it changes the meaning for a reader that
+// assumes a legacy code page: some of those replace the tilde and the
+// backslash, and none agree above 0x7F. Names that are not UTF-8 keep the
+// legacy meaning.
+bool NameNeedsUTF8Flag(std::string_view name) {
+  bool needed = false;
+  while (!name.empty()) {
+    size_t length = ValidSequenceLength(name);
+    if (length == 0) return false;
+    unsigned char lead = static_cast<unsigned char>(name[0]);
+    if (length > 1 || lead < 0x20 || lead > 0x7D || lead == '\\') {
+      needed = true;
+    }
+    name.remove_prefix(length);
+  }
+  return needed;
+}
+
+bool NeedsZip64Sizes(uint64_t compressedSize, uint64_t uncompressedSize) {
+  return compressedSize >= kUint32Max || uncompressedSize >= kUint32Max;
+}
+
+}  // namespace
+
+Writer::Writer(platform::io::Writer& dest)
+    : dest_(&dest),
+      buffered_(dest.BufferSize() < kBufferSize),
+      compressor_(NewCompressor(kCompressionLevel)) {
+  if (buffered_) buffer_.reserve(kBufferSize);
+}
+
+Error Writer::Add(std::string_view name, std::string_view content) {
+  if (closed_) return ErrAddAfterClose();
+  if (name.size() > kUint16Max) return ErrLongName();
+  const bool isDirectory = name.ends_with('/');
+  if (isDirectory && !content.empty()) return ErrWriteToDirectory();
+  if (Error err = FinishEntry()) return err;
+
+  EntryRecord entry;
+  entry.nameStart = names_.size();
+  entry.nameLength = name.size();
+  entry.offset = written_;
+  entry.method = isDirectory ? kMethodStore : kMethodDeflate;
+  entry.flags = isDirectory ? 0 : kFlagDataDescriptor;
+  if (NameNeedsUTF8Flag(name)) entry.flags |= kFlagUTF8;
+  names_.append(name);
+  entries_.push_back(entry);
+
+  header_.clear();
+  PutU32(header_, kLocalHeaderSignature);
+  PutU16(header_, kVersion20);
+  PutU16(header_, entry.flags);
+  PutU16(header_, entry.method);
+  PutU16(header_, 0);  // time
+  PutU16(header_, 0);  // date
+  PutU32(header_, 0);  // CRC-32 and sizes follow in the data descriptor
+  PutU32(header_, 0);
+  PutU32(header_, 0);
+  PutU16(header_, name.size());
+  PutU16(header_, 0);  // extra field length
+  header_.append(name);
+  if (Error err = Write(header_)) return err;
+  if (isDirectory) return {};
+
+  size_t bound =
+      libdeflate_deflate_compress_bound(compressor_.get(), content.size());
+  if (compressed_.size() < bound) compressed_.resize(bound);
+  size_t compressedSize =
+      libdeflate_deflate_compress(compressor_.get(), content.data(),
+                                  content.size(), compressed_.data(), bound);
+  if (compressedSize == 0) {
+    return platform::errors::New("zip: deflate output exceeds its bound");
+  }
+  EntryRecord& last = entries_.back();
+  last.crc32 = libdeflate_crc32(0, content.data(), content.size());
+  last.compressedSize = compressedSize;
+  last.uncompressedSize = content.size();
+  descriptorPending_ = true;
+  return Write(std::string_view(compressed_.data(), compressedSize));
+}
+
+Error Writer::FinishEntry() {
+  if (!descriptorPending_) return {};
+  descriptorPending_ = false;
+  const EntryRecord& entry = entries_.back();
+  // Sizes of 4 GiB and more get 8-byte fields here; the local header
+  // cannot say so any more, and readers take the sizes from the directory.
+  const bool wide =
+      NeedsZip64Sizes(entry.compressedSize, entry.uncompressedSize);
+  header_.clear();
+  PutU32(header_, kDataDescriptorSignature);
+  PutU32(header_, entry.crc32);
+  PutUint(header_, entry.compressedSize, wide ? 8 : 4);
+  PutUint(header_, entry.uncompressedSize, wide ? 8 : 4);
+  return Write(header_);
+}
+
+Error Writer::WriteCentralHeader(const EntryRecord& entry) {
+  const bool wideSizes =
+      NeedsZip64Sizes(entry.compressedSize, entry.uncompressedSize);
+  const bool zip64 = wideSizes || entry.offset >= kUint32Max;
+  header_.clear();
+  PutU32(header_, kCentralHeaderSignature);
+  PutU16(header_, kVersion20);  // made by, on MS-DOS
+  PutU16(header_, wideSizes ? kVersion45 : kVersion20);
+  PutU16(header_, entry.flags);
+  PutU16(header_, entry.method);
+  PutU16(header_, 0);  // time
+  PutU16(header_, 0);  // date
+  PutU32(header_, entry.crc32);
+  PutU32(header_, zip64 ? kUint32Max : entry.compressedSize);
+  PutU32(header_, zip64 ? kUint32Max : entry.uncompressedSize);
+  PutU16(header_, entry.nameLength);
+  PutU16(header_, zip64 ? kZip64ExtraLength : 0);
+  PutU16(header_, 0);  // comment length
+  PutU16(header_, 0);  // disk number start
+  PutU16(header_, 0);  // internal attributes
+  PutU32(header_, 0);  // external attributes
+  PutU32(header_, std::min(entry.offset, kUint32Max));
+  header_.append(names_, entry.nameStart, entry.nameLength);
+  if (zip64) {
+    PutU16(header_, kZip64ExtraId);
+    PutU16(header_, kZip64ExtraLength - 4);
+    PutU64(header_, entry.uncompressedSize);
+    PutU64(header_, entry.compressedSize);
+    PutU64(header_, entry.offset);
+  }
+  return Write(header_);
+}
+
+Error Writer::WriteEnd(uint64_t directoryStart) {
+  uint64_t records = entries_.size();
+  uint64_t size = written_ - directoryStart;
+  uint64_t offset = directoryStart;
+  header_.clear();
+  if (records >= kUint16Max || size >= kUint32Max || offset >= kUint32Max) {
+    const uint64_t end64Offset = written_;
+    PutU32(header_, kEnd64Signature);
+    PutU64(header_, kEnd64Length - 12);  // without signature and this field
+    PutU16(header_, kVersion45);         // made by
+    PutU16(header_, kVersion45);         // needed
+    PutU32(header_, 0);                  // this disk
+    PutU32(header_, 0);                  // disk where the directory starts
+    PutU64(header_, records);            // on this disk
+    PutU64(header_, records);
+    PutU64(header_, size);
+    PutU64(header_, offset);
+    PutU32(header_, kEnd64LocatorSignature);
+    PutU32(header_, 0);  // disk of the zip64 end record
+    PutU64(header_, end64Offset);
+    PutU32(header_, 1);  // number of disks
+    // All-ones values send readers to the zip64 record.
+    records = kUint16Max;
+    size = kUint32Max;
+    offset = kUint32Max;
+  }
+  PutU32(header_, kEndSignature);
+  PutU16(header_, 0);        // this disk
+  PutU16(header_, 0);        // disk where the directory starts
+  PutU16(header_, records);  // on this disk
+  PutU16(header_, records);
+  PutU32(header_, size);
+  PutU32(header_, offset);
+  PutU16(header_, 0);  // comment length
+  return Write(header_);
+}
+
+Error Writer::Close() {
+  if (Error err = FinishEntry()) return err;
+  if (closed_) return ErrClosed();
+  closed_ = true;
+  const uint64_t directoryStart = written_;
+  for (const EntryRecord& entry : entries_) {
+    if (Error err = WriteCentralHeader(entry)) return err;
+  }
+  if (Error err = WriteEnd(directoryStart)) return err;
+  return Flush();
+}
+
+Error Writer::Write(std::string_view bytes) {
+  if (!buffered_) {
+    if (Error err = dest_->Write(bytes)) return err;
+    written_ += bytes.size();
+    return {};
+  }
+  if (writeError_) return writeError_;
+  while (bytes.size() > kBufferSize - buffer_.size()) {
+    if (buffer_.empty()) {
+      // A write larger than the buffer goes out without the copy.
+      if (Error err = dest_->Write(bytes)) {
+        writeError_ = err;
+        return err;
+      }
+      written_ += bytes.size();
+      return {};
+    }
+    size_t fits = kBufferSize - buffer_.size();
+    buffer_.append(bytes.substr(0, fits));
+    written_ += fits;
+    bytes.remove_prefix(fits);
+    if (Error err = Flush()) return err;
+  }
+  buffer_.append(bytes);
+  written_ += bytes.size();
+  return {};
+}
+
+Error Writer::Flush() {
+  if (writeError_) return writeError_;
+  if (buffer_.empty()) return {};
+  if (Error err = dest_->Write(buffer_)) {
+    writeError_ = err;
+    return err;
+  }
+  buffer_.clear();
+  return {};
+}
+
+}  // namespace platform::zip

@@ -1,0 +1,153 @@
+#include "resolvers.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/io/file.h"
+#include "platform/toml/emit.h"
+#include "platform/yaml/emit.h"
+#include "platform/yaml/natural_order.h"
+#include "platform/yaml/node.h"
+
+namespace migrate {
+namespace {
+
+namespace yaml = platform::yaml;
+using platform::errors::Error;
+using platform::yaml::Entry;
+using platform::yaml::Mapping;
+
+enum class Form { kYAML, kTOML };
+
+// The keys and omissions where the two forms differ.
+struct FormRules {
+  std::string_view entryPointKey;
+  bool writesZeroDelay;
+};
+
+FormRules RulesOf(Form form) {
+  return form == Form::kYAML ? FormRules{"entrypoint", false}
+                             : FormRules{"EntryPoint", true};
+}
+
+void AddText(Mapping& m, std::string_view key, const std::string& text) {
+  if (!text.empty()) m.push_back({std::string(key), yaml::Text(text)});
+}
+
+Mapping DNSChallengeTable(const dnsChallenge& dns, const FormRules& rules) {
+  Mapping m;
+  AddText(m, "provider", dns.Provider);
+  const int64_t delay = dns.DelayBeforeCheck.Nanoseconds();
+  if (delay != 0 || rules.writesZeroDelay) {
+    m.push_back({"delayBeforeCheck", yaml::Integer(delay)});
+  }
+  if (!dns.Resolvers.empty()) {
+    m.push_back({"resolvers", yaml::List(dns.Resolvers)});
+  }
+  if (dns.DisablePropagationCheck) {
+    m.push_back({"disablePropagationCheck", yaml::Flag(true)});
+  }
+  return m;
+}
+
+Mapping ACMETable(const acmeResolver& acme, const FormRules& rules) {
+  Mapping m;
+  AddText(m, "email", acme.Email);
+  AddText(m, "caServer", acme.CAServer);
+  AddText(m, "storage", acme.Storage);
+  AddText(m, "keyType", acme.KeyType);
+  if (acme.DNSChallenge) {
+    m.push_back({"dnsChallenge",
+                 yaml::Map(DNSChallengeTable(*acme.DNSChallenge, rules))});
+  }
+  if (acme.HTTPChallenge) {
+    m.push_back({"httpChallenge",
+                 yaml::Map({{std::string(rules.entryPointKey),
+                             yaml::Text(acme.HTTPChallenge->EntryPoint)}})});
+  }
+  if (acme.TLSChallenge) m.push_back({"tlsChallenge", yaml::Map({})});
+  return m;
+}
+
+// The tree of one form, resolvers in byte order of their names.
+Mapping DocumentTree(const certResolvers& resolvers, Form form) {
+  const FormRules rules = RulesOf(form);
+  Mapping byName;
+  for (const auto& [name, resolver] : resolvers.CertificatesResolvers) {
+    Mapping entry;
+    if (resolver.ACME) {
+      entry.push_back({"acme", yaml::Map(ACMETable(*resolver.ACME, rules))});
+    }
+    byName.push_back({name, yaml::Map(std::move(entry))});
+  }
+  if (byName.empty()) return {};
+  return {{"certificatesResolvers", yaml::Map(std::move(byName))}};
+}
+
+}  // namespace
+
+certResolvers newCertResolvers(const oldACME& acme,
+                               const std::vector<oldAccount>& accounts) {
+  certResolvers resolvers;
+  const std::string challengeName = challengeTypeName(acme);
+  for (const oldAccount& account : accounts) {
+    acmeResolver resolver;
+    resolver.Email = account.Email;
+    resolver.CAServer = account.CAServer;
+    resolver.KeyType = account.KeyType;
+    if (acme.HTTPChallenge) resolver.HTTPChallenge = *acme.HTTPChallenge;
+    if (acme.TLSChallenge) resolver.TLSChallenge = tlsChallenge{};
+    if (acme.DNSChallenge) resolver.DNSChallenge = *acme.DNSChallenge;
+    resolvers.CertificatesResolvers[account.Name + "-" + challengeName] =
+        certResolver{.ACME = std::move(resolver)};
+  }
+  return resolvers;
+}
+
+std::string certResolversYAML(const certResolvers& resolvers) {
+  Mapping tree = DocumentTree(resolvers, Form::kYAML);
+  if (!tree.empty()) {
+    auto& byName = std::get<Mapping>(tree.front().value.value);
+    // Stable, so that the byte order decides between names the natural
+    // order finds equal.
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const Entry& a, const Entry& b) {
+                       return platform::yaml::NaturalLess(a.key, b.key);
+                     });
+  }
+  return platform::yaml::Emit(tree);
+}
+
+std::string certResolversTOML(const certResolvers& resolvers) {
+  return platform::toml::Emit(DocumentTree(resolvers, Form::kTOML));
+}
+
+Error generateCertResolvers(const oldACME& acme,
+                            const std::vector<oldAccount>& accounts,
+                            std::string_view staticConfType) {
+  const bool asYAML = staticConfType == "yaml" || staticConfType == "yml";
+  const certResolvers resolvers = newCertResolvers(acme, accounts);
+  const std::string document =
+      asYAML ? certResolversYAML(resolvers) : certResolversTOML(resolvers);
+
+  const std::string fileName =
+      "partial-static-conf." + std::string(staticConfType);
+  auto file = platform::io::File::Create(fileName, 0666);
+  if (!file) {
+    return platform::errors::Wrap(
+        "unable to create partial static configuration file", file.error());
+  }
+  // The file is closed when it goes out of scope, on every path.
+  if (Error err = file->Write(document)) {
+    // The YAML encoder reports a failed write as its own error text, so the
+    // file system's error is not reachable through it.
+    const Error cause =
+        asYAML ? platform::errors::Describe("yaml: write error", err) : err;
+    return platform::errors::Wrap(
+        "unable to encode partial static configuration", cause);
+  }
+  file->Close();
+  return {};
+}
+
+}  // namespace migrate

@@ -1,0 +1,53 @@
+// The partial v2 static configuration: one certificate resolver per v1 ACME
+// account, written as YAML or TOML.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors/errors.h"
+#include "v1.h"
+
+namespace migrate {
+
+// The ACME settings of one resolver; the challenge records are copies of the
+// v1 configuration's.
+struct acmeResolver {
+  std::string Email;
+  std::string CAServer;
+  std::string Storage;  // never set by the migration
+  std::string KeyType;
+  std::optional<dnsChallenge> DNSChallenge;
+  std::optional<httpChallenge> HTTPChallenge;
+  std::optional<tlsChallenge> TLSChallenge;
+};
+
+struct certResolver {
+  std::optional<acmeResolver> ACME;
+};
+
+// The document root: resolvers by resolver name (account name, "-",
+// challenge type name).
+struct certResolvers {
+  std::map<std::string, certResolver> CertificatesResolvers;
+};
+
+// One resolver per account; of accounts with the same resolver name the last
+// one wins.
+certResolvers newCertResolvers(const oldACME& acme,
+                               const std::vector<oldAccount>& accounts);
+
+// The two document forms, complete, each line ended by a line feed.
+std::string certResolversYAML(const certResolvers& resolvers);
+std::string certResolversTOML(const certResolvers& resolvers);
+
+// Writes "partial-static-conf." + staticConfType in the current directory:
+// YAML when the type is exactly "yaml" or "yml", TOML otherwise.
+platform::errors::Error generateCertResolvers(
+    const oldACME& acme, const std::vector<oldAccount>& accounts,
+    std::string_view staticConfType);
+
+}  // namespace migrate

@@ -1,0 +1,405 @@
+#include "resolvers.h"
+
+#include <gtest/gtest.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+#include <yaml-cpp/yaml.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/io/file.h"
+
+namespace migrate {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a test inside a fresh temporary directory and restores the working
+// directory afterwards.
+class InTempDir {
+ public:
+  InTempDir() : previous_(fs::current_path()) {
+    std::string pattern = (fs::temp_directory_path() / "resolvers-XXXXXX");
+    dir_ = mkdtemp(pattern.data());
+    fs::current_path(dir_);
+  }
+  ~InTempDir() {
+    fs::current_path(previous_);
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path previous_;
+  fs::path dir_;
+};
+
+std::string ReadBack(const std::string& name) {
+  auto content = platform::io::ReadFile(name);
+  EXPECT_TRUE(content.has_value()) << name;
+  return content.value_or("<unreadable>");
+}
+
+oldAccount Account(std::string name, std::string email, std::string caServer,
+                   std::string keyType) {
+  oldAccount account;
+  account.Name = std::move(name);
+  account.Email = std::move(email);
+  account.CAServer = std::move(caServer);
+  account.KeyType = std::move(keyType);
+  return account;
+}
+
+oldACME WithHTTP(std::string entryPoint) {
+  oldACME acme;
+  acme.HTTPChallenge = httpChallenge{std::move(entryPoint)};
+  return acme;
+}
+
+oldACME WithDNS(std::string provider, int64_t delay,
+                std::vector<std::string> resolvers, bool disableCheck) {
+  oldACME acme;
+  acme.DNSChallenge = dnsChallenge{std::move(provider), parse::Duration(delay),
+                                   std::move(resolvers), disableCheck};
+  return acme;
+}
+
+oldACME WithTLS() {
+  oldACME acme;
+  acme.TLSChallenge = tlsChallenge{};
+  return acme;
+}
+
+struct DocumentCase {
+  std::string name;
+  oldACME acme;
+  std::vector<oldAccount> accounts;
+  std::string yaml;
+  std::string toml;
+};
+
+std::vector<DocumentCase> DocumentCases() {
+  oldACME httpAndDNS = WithDNS("p", 0, {}, false);
+  httpAndDNS.HTTPChallenge = httpChallenge{"web"};
+  return {
+      {"http example",
+       WithHTTP("web"),
+       {Account("alpha", "MAIL-A", "CA-URL", "4096"),
+        Account("beta", "MAIL-B", "CA-URL", "P256")},
+       "certificatesResolvers:\n"
+       "  alpha-http:\n"
+       "    acme:\n"
+       "      email: MAIL-A\n"
+       "      caServer: CA-URL\n"
+       "      keyType: \"4096\"\n"
+       "      httpChallenge:\n"
+       "        entrypoint: web\n"
+       "  beta-http:\n"
+       "    acme:\n"
+       "      email: MAIL-B\n"
+       "      caServer: CA-URL\n"
+       "      keyType: P256\n"
+       "      httpChallenge:\n"
+       "        entrypoint: web\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.alpha-http]\n"
+       "    [certificatesResolvers.alpha-http.acme]\n"
+       "      email = \"MAIL-A\"\n"
+       "      caServer = \"CA-URL\"\n"
+       "      keyType = \"4096\"\n"
+       "      [certificatesResolvers.alpha-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"web\"\n"
+       "  [certificatesResolvers.beta-http]\n"
+       "    [certificatesResolvers.beta-http.acme]\n"
+       "      email = \"MAIL-B\"\n"
+       "      caServer = \"CA-URL\"\n"
+       "      keyType = \"P256\"\n"
+       "      [certificatesResolvers.beta-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"web\"\n"},
+      {"dns example",
+       WithDNS("DNS-PROVIDER", 30000000000, {"192.0.2.1:53", "198.51.100.7:53"},
+               true),
+       {Account("gamma", "MAIL-C", "CA-URL", "4096")},
+       "certificatesResolvers:\n"
+       "  gamma-dns:\n"
+       "    acme:\n"
+       "      email: MAIL-C\n"
+       "      caServer: CA-URL\n"
+       "      keyType: \"4096\"\n"
+       "      dnsChallenge:\n"
+       "        provider: DNS-PROVIDER\n"
+       "        delayBeforeCheck: 30000000000\n"
+       "        resolvers:\n"
+       "        - 192.0.2.1:53\n"
+       "        - 198.51.100.7:53\n"
+       "        disablePropagationCheck: true\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.gamma-dns]\n"
+       "    [certificatesResolvers.gamma-dns.acme]\n"
+       "      email = \"MAIL-C\"\n"
+       "      caServer = \"CA-URL\"\n"
+       "      keyType = \"4096\"\n"
+       "      [certificatesResolvers.gamma-dns.acme.dnsChallenge]\n"
+       "        provider = \"DNS-PROVIDER\"\n"
+       "        delayBeforeCheck = 30000000000\n"
+       "        resolvers = [\"192.0.2.1:53\", \"198.51.100.7:53\"]\n"
+       "        disablePropagationCheck = true\n"},
+      {"tls example",
+       WithTLS(),
+       {Account("delta", "MAIL-D", "CA-URL", "")},
+       "certificatesResolvers:\n"
+       "  delta-tls-alpn:\n"
+       "    acme:\n"
+       "      email: MAIL-D\n"
+       "      caServer: CA-URL\n"
+       "      tlsChallenge: {}\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.delta-tls-alpn]\n"
+       "    [certificatesResolvers.delta-tls-alpn.acme]\n"
+       "      email = \"MAIL-D\"\n"
+       "      caServer = \"CA-URL\"\n"
+       "      [certificatesResolvers.delta-tls-alpn.acme.tlsChallenge]\n"},
+      {"no accounts", WithHTTP("web"), {}, "{}\n", ""},
+      {"zero delay, empty provider",
+       WithDNS("", 0, {}, false),
+       {Account("a", "", "", "")},
+       "certificatesResolvers:\n"
+       "  a-dns:\n"
+       "    acme:\n"
+       "      dnsChallenge: {}\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.a-dns]\n"
+       "    [certificatesResolvers.a-dns.acme]\n"
+       "      [certificatesResolvers.a-dns.acme.dnsChallenge]\n"
+       "        delayBeforeCheck = 0\n"},
+      {"delay alone, negative",
+       WithDNS("", -5, {}, false),
+       {Account("a", "", "C", "")},
+       "certificatesResolvers:\n"
+       "  a-dns:\n"
+       "    acme:\n"
+       "      caServer: C\n"
+       "      dnsChallenge:\n"
+       "        delayBeforeCheck: -5\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.a-dns]\n"
+       "    [certificatesResolvers.a-dns.acme]\n"
+       "      caServer = \"C\"\n"
+       "      [certificatesResolvers.a-dns.acme.dnsChallenge]\n"
+       "        delayBeforeCheck = -5\n"},
+      {"empty entry point",
+       WithHTTP(""),
+       {Account("a", "", "", "")},
+       "certificatesResolvers:\n"
+       "  a-http:\n"
+       "    acme:\n"
+       "      httpChallenge:\n"
+       "        entrypoint: \"\"\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.a-http]\n"
+       "    [certificatesResolvers.a-http.acme]\n"
+       "      [certificatesResolvers.a-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"\"\n"},
+      {"http and dns",
+       httpAndDNS,
+       {Account("a", "", "", "")},
+       "certificatesResolvers:\n"
+       "  a-http:\n"
+       "    acme:\n"
+       "      dnsChallenge:\n"
+       "        provider: p\n"
+       "      httpChallenge:\n"
+       "        entrypoint: web\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.a-http]\n"
+       "    [certificatesResolvers.a-http.acme]\n"
+       "      [certificatesResolvers.a-http.acme.dnsChallenge]\n"
+       "        provider = \"p\"\n"
+       "        delayBeforeCheck = 0\n"
+       "      [certificatesResolvers.a-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"web\"\n"},
+      {"no challenge, empty name, same name twice",
+       oldACME{},
+       {Account("", "", "", ""), Account("b", "old", "old", "old"),
+        Account("b", "new", "", "")},
+       "certificatesResolvers:\n"
+       "  '-':\n"
+       "    acme: {}\n"
+       "  b-:\n"
+       "    acme:\n"
+       "      email: new\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.-]\n"
+       "    [certificatesResolvers.-.acme]\n"
+       "  [certificatesResolvers.b-]\n"
+       "    [certificatesResolvers.b-.acme]\n"
+       "      email = \"new\"\n"},
+      {"natural order in YAML, byte order in TOML; a point in a name",
+       WithHTTP("w"),
+       {Account("acct2", "", "", ""), Account("acct10", "", "", ""),
+        Account("a.b", "", "", "")},
+       "certificatesResolvers:\n"
+       "  a.b-http:\n"
+       "    acme:\n"
+       "      httpChallenge:\n"
+       "        entrypoint: w\n"
+       "  acct2-http:\n"
+       "    acme:\n"
+       "      httpChallenge:\n"
+       "        entrypoint: w\n"
+       "  acct10-http:\n"
+       "    acme:\n"
+       "      httpChallenge:\n"
+       "        entrypoint: w\n",
+       "[certificatesResolvers]\n"
+       "  [certificatesResolvers.\"a.b-http\"]\n"
+       "    [certificatesResolvers.\"a.b-http\".acme]\n"
+       "      [certificatesResolvers.\"a.b-http\".acme.httpChallenge]\n"
+       "        EntryPoint = \"w\"\n"
+       "  [certificatesResolvers.acct10-http]\n"
+       "    [certificatesResolvers.acct10-http.acme]\n"
+       "      [certificatesResolvers.acct10-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"w\"\n"
+       "  [certificatesResolvers.acct2-http]\n"
+       "    [certificatesResolvers.acct2-http.acme]\n"
+       "      [certificatesResolvers.acct2-http.acme.httpChallenge]\n"
+       "        EntryPoint = \"w\"\n"},
+  };
+}
+
+TEST(GenerateCertResolversTest, WritesEachForm) {
+  InTempDir temp;
+  for (const DocumentCase& c : DocumentCases()) {
+    for (const char* type : {"yaml", "yml", "toml"}) {
+      const std::string name = std::string("partial-static-conf.") + type;
+      ASSERT_FALSE(generateCertResolvers(c.acme, c.accounts, type)) << c.name;
+      EXPECT_EQ(std::string(type) == "toml" ? c.toml : c.yaml, ReadBack(name))
+          << c.name << " as " << type;
+    }
+  }
+}
+
+TEST(GenerateCertResolversTest, AnyOtherTypeGivesTOMLUnderTheTypedName) {
+  InTempDir temp;
+  const DocumentCase example = DocumentCases()[0];
+  for (const char* type : {"YAML", "json", ""}) {
+    const std::string name = std::string("partial-static-conf.") + type;
+    ASSERT_FALSE(generateCertResolvers(example.acme, example.accounts, type));
+    EXPECT_EQ(example.toml, ReadBack(name)) << type;
+  }
+}
+
+TEST(GenerateCertResolversTest, TruncatesAnExistingFile) {
+  InTempDir temp;
+  {
+    auto old = platform::io::File::Create("partial-static-conf.yaml", 0666);
+    ASSERT_TRUE(old.has_value());
+    ASSERT_FALSE(old->Write(std::string(4096, 'x')));
+  }
+  ASSERT_FALSE(generateCertResolvers(WithTLS(), {}, "yaml"));
+  EXPECT_EQ("{}\n", ReadBack("partial-static-conf.yaml"));
+}
+
+TEST(GenerateCertResolversTest, CreateFailure) {
+  InTempDir temp;
+  fs::create_directory("partial-static-conf.yaml");
+  platform::errors::Error err = generateCertResolvers(WithTLS(), {}, "yaml");
+  EXPECT_EQ(
+      "unable to create partial static configuration file: "
+      "open partial-static-conf.yaml: is a directory",
+      err.Message());
+  EXPECT_EQ("open partial-static-conf.yaml: is a directory",
+            err.Cause().Message());
+}
+
+TEST(GenerateCertResolversTest, WriteFailure) {
+  InTempDir temp;
+  const std::vector<oldAccount> accounts{Account("a", "m", "c", "k")};
+  fs::create_symlink("/dev/full", "partial-static-conf.yaml");
+  fs::create_symlink("/dev/full", "partial-static-conf.toml");
+
+  platform::errors::Error yamlErr =
+      generateCertResolvers(WithTLS(), accounts, "yaml");
+  EXPECT_EQ(
+      "unable to encode partial static configuration: yaml: write error: "
+      "write partial-static-conf.yaml: no space left on device",
+      yamlErr.Message());
+
+  platform::errors::Error tomlErr =
+      generateCertResolvers(WithTLS(), accounts, "toml");
+  EXPECT_EQ(
+      "unable to encode partial static configuration: "
+      "write partial-static-conf.toml: no space left on device",
+      tomlErr.Message());
+  // The file system's error itself stays reachable in the TOML form.
+  EXPECT_EQ("write partial-static-conf.toml: no space left on device",
+            tomlErr.Cause().Message());
+  EXPECT_FALSE(tomlErr.Cause().Cause());
+}
+
+// The resolvers of a document with awkward names and values, read back by
+// independent parsers, must hold exactly what was put in.
+TEST(GenerateCertResolversTest, ReadsBackWithYamlCppAndTomlPlusPlus) {
+  oldACME acme = WithDNS("yes", 7, {"1:30", " x", "a: b", "\ttab"}, true);
+  acme.HTTPChallenge = httpChallenge{"#web"};
+  acme.TLSChallenge = tlsChallenge{};
+  std::vector<oldAccount> accounts{
+      Account("a.b", "null", "https://ca.example/dir", "4096"),
+      Account(std::string(130, 'n'), "it's", "", "0x1F"),
+      Account("multi\nline", "\xC3\xA9 \xF0\x9F\x98\x80",
+              std::string(60, 'c') + " " + std::string(60, 'd'), "P256"),
+      Account("quote\"back\\slash", "", "", "")};
+  const certResolvers resolvers = newCertResolvers(acme, accounts);
+
+  YAML::Node yaml;
+  ASSERT_NO_THROW(yaml = YAML::Load(certResolversYAML(resolvers)))
+      << certResolversYAML(resolvers);
+  ::toml::table toml;
+  try {
+    toml = ::toml::parse(certResolversTOML(resolvers));
+  } catch (const ::toml::parse_error& e) {
+    FAIL() << e.description() << "\n" << certResolversTOML(resolvers);
+  }
+
+  ASSERT_EQ(resolvers.CertificatesResolvers.size(),
+            yaml["certificatesResolvers"].size());
+  ASSERT_EQ(resolvers.CertificatesResolvers.size(),
+            toml["certificatesResolvers"].as_table()->size());
+  for (const auto& [name, resolver] : resolvers.CertificatesResolvers) {
+    const acmeResolver& want = *resolver.ACME;
+    const YAML::Node y = yaml["certificatesResolvers"][name]["acme"];
+    const auto t = toml["certificatesResolvers"][name]["acme"];
+    ASSERT_TRUE(y.IsMap()) << name;
+    ASSERT_TRUE(t.is_table()) << name;
+    const auto text = [&](const char* key, const std::string& value) {
+      EXPECT_EQ(value, y[key] ? y[key].as<std::string>() : "") << key;
+      EXPECT_EQ(value, t[key].value_or(std::string())) << key;
+    };
+    text("email", want.Email);
+    text("caServer", want.CAServer);
+    text("keyType", want.KeyType);
+    const dnsChallenge& dns = *want.DNSChallenge;
+    EXPECT_EQ(dns.Provider, y["dnsChallenge"]["provider"].as<std::string>());
+    EXPECT_EQ(dns.Provider,
+              t["dnsChallenge"]["provider"].value_or(std::string()));
+    EXPECT_EQ(7, y["dnsChallenge"]["delayBeforeCheck"].as<int64_t>());
+    EXPECT_EQ(7, t["dnsChallenge"]["delayBeforeCheck"].value_or(int64_t{0}));
+    EXPECT_TRUE(y["dnsChallenge"]["disablePropagationCheck"].as<bool>());
+    EXPECT_TRUE(t["dnsChallenge"]["disablePropagationCheck"].value_or(false));
+    for (size_t i = 0; i < dns.Resolvers.size(); ++i) {
+      EXPECT_EQ(dns.Resolvers[i],
+                y["dnsChallenge"]["resolvers"][i].as<std::string>());
+      EXPECT_EQ(dns.Resolvers[i],
+                t["dnsChallenge"]["resolvers"][i].value_or(std::string()));
+    }
+    EXPECT_EQ("#web", y["httpChallenge"]["entrypoint"].as<std::string>());
+    EXPECT_EQ("#web", t["httpChallenge"]["EntryPoint"].value_or(std::string()));
+    EXPECT_TRUE(y["tlsChallenge"].IsMap());
+    EXPECT_EQ(0u, y["tlsChallenge"].size());
+    EXPECT_TRUE(t["tlsChallenge"].is_table());
+  }
+}
+
+}  // namespace
+}  // namespace migrate

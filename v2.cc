@@ -1,0 +1,130 @@
+#include "v2.h"
+
+#include <sys/stat.h>
+
+#include "pkg/acme/cert.h"
+#include "pkg/acme/cert_json.h"
+#include "pkg/archive/archiver/archiver.h"
+#include "pkg/provider/acme/account.h"
+#include "pkg/provider/acme/account_json.h"
+#include "pkg/tlsutil/parse.h"
+#include "platform/io/buffered.h"
+#include "platform/io/file.h"
+
+namespace migrate {
+
+namespace errors = platform::errors;
+using errors::Error;
+
+namespace {
+
+// The archive holds every private key of the cluster: owner only.
+constexpr mode_t kArchiveMode = 0600;
+
+provider::acme::Account newAccount(const oldAccount& account) {
+  provider::acme::Account converted;
+  converted.Email = account.Email;
+  converted.Registration = account.Registration;
+  converted.PrivateKey = account.PrivateKey;
+  converted.KeyType = account.KeyType;
+  return converted;
+}
+
+errors::Result<acme::Certificate> newCertificate(
+    const std::string& identifier, const oldCertificate& certificate) {
+  std::string_view pem =
+      certificate.Certificate ? std::string_view(*certificate.Certificate) : "";
+  auto parsed = tlsutil::ParseCert(pem);
+  if (!parsed) return errors::Fail(parsed.error());
+  acme::Certificate converted;
+  converted.Domain = certificate.Domain;
+  converted.Cert = pem;
+  converted.Key = certificate.Key.value_or("");
+  converted.ResolverName = certificate.AccountName;
+  converted.NotAfter.UnixSeconds = parsed->NotAfterUnix();
+  converted.ConfigID = identifier;
+  return converted;
+}
+
+// Adds the account's certificates, in byte order of their identifiers.
+Error addCertificates(archiver::Archiver& archive, const std::string& resolver,
+                      const certificatesByID& certificates) {
+  std::string entryName;
+  for (const auto& [identifier, certificate] : certificates) {
+    auto converted = newCertificate(identifier, certificate);
+    if (!converted) {
+      return errors::Wrap("unable to parse old ACME certificate",
+                          converted.error());
+    }
+    auto encoded = acme::EncodeCertificateJSON(*converted);
+    if (!encoded) {
+      return errors::Wrap("unable to marshal new ACME certificate",
+                          encoded.error());
+    }
+    entryName = "acme/" + resolver + "/" + identifier + ".json";
+    if (Error err = archive.AddFile(entryName, *encoded)) {
+      return errors::Wrap("unable to add new ACME certificate to archive", err);
+    }
+  }
+  return {};
+}
+
+Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
+                 const std::vector<oldAccount>& accounts,
+                 const certificateMap& certificates) {
+  if (Error err = archive.AddFile("version", "2")) {
+    return errors::Wrap("unable to add version to backup archive", err);
+  }
+  for (const oldAccount& account : accounts) {
+    const std::string resolver = resolverName(account.Name, challengeType);
+    auto encoded = provider::acme::EncodeAccountJSON(newAccount(account));
+    if (!encoded) {
+      return errors::Wrap("unable to marshal new ACME account",
+                          encoded.error());
+    }
+    if (Error err =
+            archive.AddFile("acme/" + resolver + "/account.json", *encoded)) {
+      return errors::Wrap("unable to add new ACME account to archive", err);
+    }
+    auto owned = certificates.find(account.Name);
+    if (owned == certificates.end()) continue;
+    if (Error err = addCertificates(archive, resolver, owned->second)) {
+      return err;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string resolverName(std::string_view accountName,
+                         std::string_view challengeType) {
+  std::string name(accountName);
+  name += '-';
+  name += challengeType;
+  return name;
+}
+
+Error generateNewArchive(std::string_view challengeType,
+                         const std::vector<oldAccount>& accounts,
+                         const certificateMap& certificates,
+                         const archive::Type& type) {
+  auto file = platform::io::File::Create("backup-v2." + type, kArchiveMode,
+                                         /*restrictModeOfExisting=*/true);
+  if (!file) {
+    return errors::Wrap("unable to create new archive file", file.error());
+  }
+  // Closing runs in reverse order of opening: archive, buffer, then file.
+  platform::io::BufferedWriter buffered(*file);
+  auto archive = archiver::New(buffered, type);
+  if (!archive) {
+    return errors::Wrap("unable to create new archiver", archive.error());
+  }
+  Error err = addEntries(**archive, challengeType, accounts, certificates);
+  (*archive)->Close();
+  buffered.Flush();
+  file->Close();
+  return err;
+}
+
+}  // namespace migrate
