@@ -138,7 +138,11 @@ TEST(ReadOldAccount, ReadsRecordAndRegistration) {
   EXPECT_EQ("a@example.com", got->Email);
   ASSERT_TRUE(got->Registration.has_value());
   const provider::acme::RegistrationRecord want{
-      {"valid", {"mailto:a@example.com"}, true, "https://o", true,
+      {"valid",
+       {"mailto:a@example.com"},
+       true,
+       "https://o",
+       true,
        "{\n                 \"protected\": \"x\",\n"
        "                 \"payload\": \"y\"\n               }"},
       "https://ca.example/acct/1"};

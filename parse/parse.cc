@@ -156,9 +156,8 @@ platform::errors::Result<int64_t> ParseDurationText(std::string_view text) {
     }
     int64_t term = whole * unit->nanoseconds;
     if (fraction > 0) {
-      const double share =
-          static_cast<double>(fraction) *
-          (static_cast<double>(unit->nanoseconds) / scale);
+      const double share = static_cast<double>(fraction) *
+                           (static_cast<double>(unit->nanoseconds) / scale);
       // 2^63 and above cannot be converted; it overflows in any case.
       if (share >= 9223372036854775808.0) {
         return errors::Fail(InvalidDuration(original));

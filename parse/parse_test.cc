@@ -93,9 +93,14 @@ TEST(ParseDurationText, RefusesBadText) {
 
 TEST(DurationSet, WholeNumbersAreSeconds) {
   const TextCase cases[] = {
-      {"30", 30 * kSecond}, {"30s", 30 * kSecond}, {"007", 7 * kSecond},
-      {"-5", -5 * kSecond}, {"+0", 0},             {"-0", 0},
-      {"0", 0},             {"1m30s", 90 * kSecond},
+      {"30", 30 * kSecond},
+      {"30s", 30 * kSecond},
+      {"007", 7 * kSecond},
+      {"-5", -5 * kSecond},
+      {"+0", 0},
+      {"-0", 0},
+      {"0", 0},
+      {"1m30s", 90 * kSecond},
   };
   for (const TextCase& c : cases) {
     Duration d(12345);
@@ -168,12 +173,9 @@ TEST(DurationJSON, Marshal) {
 
 TEST(DurationJSON, Unmarshal) {
   const TextCase accepted[] = {
-      {"1500000000", 1500000000},
-      {"30", 30},  // nanoseconds, not seconds
-      {"-9223372036854775808", kMin},
-      {R"("1m30s")", 90 * kSecond},
-      {R"("30s")", 30 * kSecond},
-      {R"("1\u00b5s")", 1000},
+      {"1500000000", 1500000000},     {"30", 30},  // nanoseconds, not seconds
+      {"-9223372036854775808", kMin}, {R"("1m30s")", 90 * kSecond},
+      {R"("30s")", 30 * kSecond},     {R"("1\u00b5s")", 1000},
   };
   for (const TextCase& c : accepted) {
     Duration d(7);

@@ -196,7 +196,7 @@ TEST(MigrateTest, TomlAndOverwrittenOutputs) {
   EXPECT_TRUE(toml.starts_with("[certificatesResolvers]\n  "
                                "[certificatesResolvers.prod-http]\n"))
       << toml;
-  EXPECT_NE(std::string::npos, toml.find("            EntryPoint = \"web\"\n"));
+  EXPECT_NE(std::string::npos, toml.find("        EntryPoint = \"web\"\n"));
 }
 
 TEST(MigrateTest, StopsOfTheScan) {

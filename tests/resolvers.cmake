@@ -1,6 +1,4 @@
 # The resolver document's tests; included from cmake/migrate.cmake.
-# resolvers.cc creates its file through platform_io.
-target_link_libraries(migrate PUBLIC platform_io)
 if(ACME_BUILD_TESTS)
   find_package(yaml-cpp REQUIRED)
   find_package(tomlplusplus REQUIRED)

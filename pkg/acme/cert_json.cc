@@ -37,9 +37,10 @@ errors::Error AppendCertificateJSON(std::string& out,
   out += ",\"resolverName\":";
   json::AppendString(out, certificate.ResolverName);
   out += ",\"NotAfter\":";
-  if (errors::Error err = json::AppendTime(out, certificate.NotAfter.UnixSeconds,
-                                           certificate.NotAfter.Nanoseconds,
-                                           certificate.NotAfter.OffsetSeconds)) {
+  if (errors::Error err =
+          json::AppendTime(out, certificate.NotAfter.UnixSeconds,
+                           certificate.NotAfter.Nanoseconds,
+                           certificate.NotAfter.OffsetSeconds)) {
     out.resize(start);
     return errors::Wrap("unable to write NotAfter", err);
   }

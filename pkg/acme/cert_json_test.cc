@@ -65,7 +65,8 @@ TEST(EncodeCertificateJSON, YearOutOfRangeFails) {
 // PEM bytes intact.
 TEST(EncodeCertificateJSON, PythonReadsItBack) {
   std::string pem = "-----BEGIN CERTIFICATE-----\n";
-  for (int line = 0; line < 20; ++line) pem += std::string(64, 'A' + line) + "\n";
+  for (int line = 0; line < 20; ++line)
+    pem += std::string(64, 'A' + line) + "\n";
   pem += "-----END CERTIFICATE-----\n";
   auto got = EncodeCertificateJSON(
       Make({"a.example", {"b.example"}}, pem, pem, "prod-dns", kExpiry, "x"));

@@ -8,3 +8,8 @@ target_link_libraries(pkg_acme_json PUBLIC platform_errors platform_json
 acme_test(pkg_acme_cert_json_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/cert_json_test.cc
   LIBS pkg_acme_json)
+
+# Users of the certificate record get its JSON text with it.
+if(TARGET pkg_acme)
+  target_link_libraries(pkg_acme PUBLIC pkg_acme_json)
+endif()

@@ -1,9 +1,10 @@
+#include "pkg/types/domains.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pkg/types/domains.h"
 #include "pkg/types/domains_json.h"
 #include "pkg/types/zz_generated.deepcopy.h"
 

@@ -7,6 +7,8 @@
 namespace platform::crypto {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(DecodePemTest, FindsFirstWellFormedBlock) {
   struct Case {
     const char* name;
@@ -64,7 +66,7 @@ TEST(DecodePemTest, NoBlock) {
       "-----BEGIN A-----\nYQ==YQ==\n-----END A-----\n",  // data after padding
       "-----BEGIN A-----\nYWJjZ===\n-----END A-----\n",  // padding too long
       "-----BEGIN A-----\nKey: v\n",                     // ends inside headers
-      std::string("-----BEGIN A-----\nY\0==\n-----END A-----\n", 32),
+      "-----BEGIN A-----\nY\0==\n-----END A-----\n"s,    // NUL in body
   };
   for (const std::string& data : cases) {
     SCOPED_TRACE(data);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform::json {
 
@@ -19,10 +20,21 @@ constexpr uint8_t kLineBreak = 0xFD;
 constexpr std::array<uint8_t, 256> kDecodeTable = [] {
   std::array<uint8_t, 256> table{};
   table.fill(kInvalid);
-  for (uint8_t k = 0; k < 64; ++k) table[static_cast<uint8_t>(kAlphabet[k])] = k;
+  for (uint8_t k = 0; k < 64; ++k)
+    table[static_cast<uint8_t>(kAlphabet[k])] = k;
   table['='] = kPadding;
   table['\n'] = kLineBreak;
   table['\r'] = kLineBreak;
+  return table;
+}();
+
+// Two symbols per 12 bits, so each group of three bytes takes two lookups.
+constexpr std::array<char, 2 * 4096> kSymbolPairs = [] {
+  std::array<char, 2 * 4096> table{};
+  for (int k = 0; k < 4096; ++k) {
+    table[2 * k] = kAlphabet[k >> 6];
+    table[2 * k + 1] = kAlphabet[k & 0x3F];
+  }
   return table;
 }();
 
@@ -41,10 +53,8 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   size_t remaining = bytes.size();
   for (; remaining >= 3; remaining -= 3, src += 3, dst += 4) {
     const uint32_t group = (src[0] << 16) | (src[1] << 8) | src[2];
-    dst[0] = kAlphabet[group >> 18];
-    dst[1] = kAlphabet[(group >> 12) & 0x3F];
-    dst[2] = kAlphabet[(group >> 6) & 0x3F];
-    dst[3] = kAlphabet[group & 0x3F];
+    std::memcpy(dst, &kSymbolPairs[2 * (group >> 12)], 2);
+    std::memcpy(dst + 2, &kSymbolPairs[2 * (group & 0xFFF)], 2);
   }
   if (remaining > 0) {
     uint32_t group = src[0] << 16;
@@ -57,21 +67,39 @@ void AppendBase64(std::string& out, std::string_view bytes) {
 }
 
 errors::Result<std::string> DecodeBase64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  uint32_t group = 0;
-  int filled = 0;       // symbols of the current group
-  size_t groupStart = 0;
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* dst = out.data();
+  const auto* src = reinterpret_cast<const uint8_t*>(text.data());
   size_t i = 0;
+  // Fast path: whole groups of four alphabet symbols, the common case.
+  while (text.size() - i >= 4) {
+    const uint32_t a = kDecodeTable[src[i]], b = kDecodeTable[src[i + 1]],
+                   c = kDecodeTable[src[i + 2]], d = kDecodeTable[src[i + 3]];
+    if ((a | b | c | d) >= 64) break;
+    const uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+    dst[0] = static_cast<char>(group >> 16);
+    dst[1] = static_cast<char>(group >> 8);
+    dst[2] = static_cast<char>(group);
+    dst += 3;
+    i += 4;
+  }
+  // Slow path: line breaks, padding and errors, one symbol at a time.
+  uint32_t group = 0;
+  int filled = 0;  // symbols of the current group
+  size_t groupStart = i;
+  const auto finish = [&]() -> errors::Result<std::string> {
+    out.resize(static_cast<size_t>(dst - out.data()));
+    return std::move(out);
+  };
   for (; i < text.size(); ++i) {
-    const uint8_t value = kDecodeTable[static_cast<uint8_t>(text[i])];
+    const uint8_t value = kDecodeTable[src[i]];
     if (value < 64) {
       if (filled == 0) groupStart = i;
       group = (group << 6) | value;
       if (++filled == 4) {
-        out += static_cast<char>(group >> 16);
-        out += static_cast<char>(group >> 8);
-        out += static_cast<char>(group);
+        *dst++ = static_cast<char>(group >> 16);
+        *dst++ = static_cast<char>(group >> 8);
+        *dst++ = static_cast<char>(group);
         group = 0;
         filled = 0;
       }
@@ -82,28 +110,26 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
     // Padding: one '=' after three symbols, two after two.
     if (filled == 2) {
       size_t next = i + 1;
-      while (next < text.size() &&
-             kDecodeTable[static_cast<uint8_t>(text[next])] == kLineBreak) {
+      while (next < text.size() && kDecodeTable[src[next]] == kLineBreak) {
         ++next;
       }
       if (next >= text.size()) return errors::Fail(IllegalAt(text.size()));
       if (text[next] != '=') return errors::Fail(IllegalAt(next));
       i = next;
-      out += static_cast<char>(group >> 4);
+      *dst++ = static_cast<char>(group >> 4);
     } else {
-      out += static_cast<char>(group >> 10);
-      out += static_cast<char>(group >> 2);
+      *dst++ = static_cast<char>(group >> 10);
+      *dst++ = static_cast<char>(group >> 2);
     }
-    filled = 0;
     for (++i; i < text.size(); ++i) {
-      if (kDecodeTable[static_cast<uint8_t>(text[i])] != kLineBreak) {
+      if (kDecodeTable[src[i]] != kLineBreak) {
         return errors::Fail(IllegalAt(i));
       }
     }
-    return out;
+    return finish();
   }
   if (filled != 0) return errors::Fail(IllegalAt(groupStart));
-  return out;
+  return finish();
 }
 
 }  // namespace platform::json

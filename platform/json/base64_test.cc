@@ -78,8 +78,7 @@ TEST(Base64, EncodingMatchesPython) {
       "for line in open(sys.argv[1]):\n"
       "  h, _, e = line.rstrip('\\n').partition(' ')\n"
       "  assert base64.b64encode(bytes.fromhex(h)).decode() == e, line\n";
-  const std::string command =
-      "/usr/bin/python3 -c \"$SCRIPT\" " + path;
+  const std::string command = "/usr/bin/python3 -c \"$SCRIPT\" " + path;
   setenv("SCRIPT", script.c_str(), 1);
   EXPECT_EQ(0, std::system(command.c_str()));
   std::remove(path.c_str());

@@ -97,17 +97,25 @@ auto& Member(void* record) {
 }  // namespace detail
 
 template <auto M>
-Error TextField(Decoder& d, void* r) { return d.Text(detail::Member<M>(r)); }
+Error TextField(Decoder& d, void* r) {
+  return d.Text(detail::Member<M>(r));
+}
 template <auto M>
-Error BoolField(Decoder& d, void* r) { return d.Bool(detail::Member<M>(r)); }
+Error BoolField(Decoder& d, void* r) {
+  return d.Bool(detail::Member<M>(r));
+}
 template <auto M>
-Error BytesField(Decoder& d, void* r) { return d.Bytes(detail::Member<M>(r)); }
+Error BytesField(Decoder& d, void* r) {
+  return d.Bytes(detail::Member<M>(r));
+}
 template <auto M>
 Error TextListField(Decoder& d, void* r) {
   return d.TextList(detail::Member<M>(r));
 }
 template <auto M>
-Error RawField(Decoder& d, void* r) { return d.Raw(detail::Member<M>(r)); }
+Error RawField(Decoder& d, void* r) {
+  return d.Raw(detail::Member<M>(r));
+}
 template <auto M, const RecordType& Type>
 Error RecordField(Decoder& d, void* r) {
   return d.Record(&detail::Member<M>(r), Type);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/json/fold.h"
+
 namespace platform::json {
 namespace {
 
@@ -58,8 +60,15 @@ constexpr Field kSampleFields[] = {
 constexpr RecordType kSample = {"Sample", kSampleFields};
 
 Sample Filled() {
-  return Sample{"t", true, "b", {"l"}, "1", {"n", true}, Inner{"o", true},
-                {Inner{"r", false}}, {"2"}};
+  return Sample{"t",
+                true,
+                "b",
+                {"l"},
+                "1",
+                {"n", true},
+                Inner{"o", true},
+                {Inner{"r", false}},
+                {"2"}};
 }
 
 TEST(Decode, ReadsEveryKind) {
@@ -142,6 +151,31 @@ TEST(Decode, NamesMatchExactlyFirstThenByFolding) {
   }
 }
 
+TEST(EqualFold, SimpleCaseFolding) {
+  const struct {
+    std::string a;
+    std::string b;
+    bool equal;
+  } cases[] = {
+      {"CAServer", "caserver", true},
+      {"k", "\u212A", true},       // KELVIN SIGN
+      {"S", "\u017F", true},       // LONG S
+      {"\u00e9", "\u00c9", true},  // Latin-1
+      {"\u03c3", "\u03c2", true},  // sigma and final sigma
+      {"\u0436", "\u0416", true},  // Cyrillic zhe
+      {"\u0101", "\u0100", true},  // Latin Extended-A
+      {"\xff", "\xff", true},
+      {"\xff", "\xfe", false},
+      {"\u00e9", "e", false},
+      {"ab", "a", false},
+      {"[", "{", false},  // only letters fold
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.equal, EqualFold(c.a, c.b)) << c.a << " " << c.b;
+    EXPECT_EQ(c.equal, EqualFold(c.b, c.a)) << c.b << " " << c.a;
+  }
+}
+
 TEST(Decode, RepeatedMembersApplyInOrder) {
   auto got = Decode<Sample>(
       R"({"text":"a","TEXT":"b","List":["1","2"],"list":["3"],
@@ -165,8 +199,9 @@ TEST(Decode, UnknownMembersAreSkippedButChecked) {
 
   auto bad = Decode<Sample>(R"({"Unknown":[tru],"Text":"x"})", kSample);
   ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ("invalid character ']' in literal true (expecting 'e') at offset 15",
-            bad.error().Message());
+  EXPECT_EQ(
+      "invalid character ']' in literal true (expecting 'e') at offset 15",
+      bad.error().Message());
 }
 
 TEST(Decode, WrongTypesFail) {

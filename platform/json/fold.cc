@@ -12,23 +12,40 @@ namespace {
 char32_t FoldRune(char32_t r) {
   if (r < 0x80) return (r >= 'A' && r <= 'Z') ? r + 0x20 : r;
   switch (r) {
-    case 0x212A: return 'k';      // KELVIN SIGN
-    case 0x017F: return 's';      // LATIN SMALL LETTER LONG S
-    case 0x212B: return 0x00E5;   // ANGSTROM SIGN
-    case 0x00B5: return 0x03BC;   // MICRO SIGN
-    case 0x0178: return 0x00FF;   // Y WITH DIAERESIS
-    case 0x1E9E: return 0x00DF;   // CAPITAL SHARP S
-    case 0x03C2: return 0x03C3;   // FINAL SIGMA
-    case 0x03F4: return 0x03B8;
-    case 0x03D1: return 0x03B8;   // THETA SYMBOL
-    case 0x03D0: return 0x03B2;   // BETA SYMBOL
-    case 0x03D5: return 0x03C6;   // PHI SYMBOL
-    case 0x03D6: return 0x03C0;   // PI SYMBOL
-    case 0x03F0: return 0x03BA;   // KAPPA SYMBOL
-    case 0x03F1: return 0x03C1;   // RHO SYMBOL
-    case 0x03F5: return 0x03B5;   // LUNATE EPSILON
-    case 0x1FBE: return 0x03B9;   // PROSGEGRAMMENI
-    case 0x0345: return 0x03B9;   // COMBINING YPOGEGRAMMENI
+    case 0x212A:
+      return 'k';  // KELVIN SIGN
+    case 0x017F:
+      return 's';  // LATIN SMALL LETTER LONG S
+    case 0x212B:
+      return 0x00E5;  // ANGSTROM SIGN
+    case 0x00B5:
+      return 0x03BC;  // MICRO SIGN
+    case 0x0178:
+      return 0x00FF;  // Y WITH DIAERESIS
+    case 0x1E9E:
+      return 0x00DF;  // CAPITAL SHARP S
+    case 0x03C2:
+      return 0x03C3;  // FINAL SIGMA
+    case 0x03F4:
+      return 0x03B8;
+    case 0x03D1:
+      return 0x03B8;  // THETA SYMBOL
+    case 0x03D0:
+      return 0x03B2;  // BETA SYMBOL
+    case 0x03D5:
+      return 0x03C6;  // PHI SYMBOL
+    case 0x03D6:
+      return 0x03C0;  // PI SYMBOL
+    case 0x03F0:
+      return 0x03BA;  // KAPPA SYMBOL
+    case 0x03F1:
+      return 0x03C1;  // RHO SYMBOL
+    case 0x03F5:
+      return 0x03B5;  // LUNATE EPSILON
+    case 0x1FBE:
+      return 0x03B9;  // PROSGEGRAMMENI
+    case 0x0345:
+      return 0x03B9;  // COMBINING YPOGEGRAMMENI
   }
   if ((r >= 0xC0 && r <= 0xDE && r != 0xD7)) return r + 0x20;
   if (r >= 0x0100 && r <= 0x017E) {
@@ -46,7 +63,8 @@ char32_t FoldRune(char32_t r) {
   if (r == 0x038E || r == 0x038F) return r + 0x3F;
   if (r >= 0x0410 && r <= 0x042F) return r + 0x20;
   if (r >= 0x0400 && r <= 0x040F) return r + 0x50;
-  if (r >= 0x0460 && r <= 0x04FF && r != 0x0482 && !(r >= 0x0483 && r <= 0x0489)) {
+  if (r >= 0x0460 && r <= 0x04FF && r != 0x0482 &&
+      !(r >= 0x0483 && r <= 0x0489)) {
     if (r == 0x04C0) return 0x04CF;
     if (r >= 0x04C1 && r <= 0x04CE) return (r % 2 == 1) ? r + 1 : r;
     return (r % 2 == 0) ? r + 1 : r;

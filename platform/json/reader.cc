@@ -1,6 +1,7 @@
 #include "platform/json/reader.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/json/utf8.h"
@@ -23,9 +24,22 @@ constexpr std::array<uint8_t, 256> kStringClass = [] {
   return table;
 }();
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+// Whether any of the 8 bytes at p ends a plain run: a quote, a backslash, a
+// control character or a byte of a multi-byte sequence.
+bool WordNeedsAttention(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const auto hasZeroByte = [](uint64_t v) {
+    return (v - kOnes) & ~v & kHighBits;
+  };
+  const uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighBits;
+  return ((word & kHighBits) | belowSpace | hasZeroByte(word ^ (kOnes * '"')) |
+          hasZeroByte(word ^ (kOnes * '\\'))) != 0;
 }
+
+bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -69,12 +83,17 @@ Result<Kind> Reader::Peek() {
   SkipSpace();
   if (pos_ >= doc_.size()) return errors::Fail(Unexpected(""));
   switch (doc_[pos_]) {
-    case '{': return Kind::kObject;
-    case '[': return Kind::kArray;
-    case '"': return Kind::kString;
+    case '{':
+      return Kind::kObject;
+    case '[':
+      return Kind::kArray;
+    case '"':
+      return Kind::kString;
     case 't':
-    case 'f': return Kind::kBool;
-    case 'n': return Kind::kNull;
+    case 'f':
+      return Kind::kBool;
+    case 'n':
+      return Kind::kNull;
     default:
       if (doc_[pos_] == '-' || IsDigit(doc_[pos_])) return Kind::kNumber;
       return errors::Fail(Unexpected("looking for beginning of value"));
@@ -107,7 +126,9 @@ Result<bool> Reader::ReadBool() {
 Result<std::string_view> Reader::ReadNumber() {
   SkipSpace();
   const size_t start = pos_;
-  const auto digitHere = [&] { return pos_ < doc_.size() && IsDigit(doc_[pos_]); };
+  const auto digitHere = [&] {
+    return pos_ < doc_.size() && IsDigit(doc_[pos_]);
+  };
   const auto skipDigits = [&] {
     while (digitHere()) ++pos_;
   };
@@ -117,8 +138,9 @@ Result<std::string_view> Reader::ReadNumber() {
   } else if (digitHere()) {
     skipDigits();
   } else {
-    return errors::Fail(Unexpected(start == pos_ ? "looking for beginning of value"
-                                                 : "in numeric literal"));
+    return errors::Fail(Unexpected(start == pos_
+                                       ? "looking for beginning of value"
+                                       : "in numeric literal"));
   }
   if (pos_ < doc_.size() && doc_[pos_] == '.') {
     ++pos_;
@@ -205,6 +227,9 @@ Result<std::string_view> Reader::ScanString(std::string& buffer, bool decode) {
   };
   while (true) {
     const size_t run = i;
+    while (doc_.size() - i >= 8 && !WordNeedsAttention(doc_.data() + i)) {
+      i += 8;
+    }
     while (i < doc_.size() &&
            kStringClass[static_cast<uint8_t>(doc_[i])] == kPlain) {
       ++i;
@@ -369,8 +394,8 @@ Result<std::string_view> Reader::Skip() {
     if (err) return errors::Fail(err);
     // Close every container that ends here, until one holds a next value.
     while (!open.empty() && !enteredValue) {
-      Result<bool> more = open.back() == '{' ? AdvanceMember(nullptr, false)
-                                             : NextElement();
+      Result<bool> more =
+          open.back() == '{' ? AdvanceMember(nullptr, false) : NextElement();
       if (!more) return errors::Fail(more.error());
       if (*more) {
         enteredValue = true;

@@ -35,8 +35,9 @@ TEST(Validate, RefusesWithPlace) {
        "invalid character '\\'' looking for beginning of value at offset 0"},
       {"{} x", "invalid character 'x' after top-level value at offset 3"},
       {"01", "invalid character '1' after top-level value at offset 1"},
-      {"[1,]", "invalid character ']' looking for beginning of value at "
-               "offset 3"},
+      {"[1,]",
+       "invalid character ']' looking for beginning of value at "
+       "offset 3"},
       {"{\"a\" 1}", "invalid character '1' after object key at offset 5"},
       {"{\"a\":1 \"b\":2}",
        "invalid character '\"' after object key:value pair at offset 7"},
@@ -86,7 +87,9 @@ TEST(ReadString, DecodesText) {
       {R"("\ude00\ud83d")", "\ufffd\ufffd"},
       {R"("\ud83d\ud83d\ude00")", "\ufffd\U0001F600"},
       // Each byte outside valid UTF-8 is one U+FFFD.
-      {"\"a\xff" "b\"", "a\ufffdb"},
+      {"\"a\xff"
+       "b\"",
+       "a\ufffdb"},
       {"\"\xe2\x82\"", "\ufffd\ufffd"},
       {"\"\xc0\xaf\"", "\ufffd\ufffd"},
       {"\"\xed\xa0\x80\"", "\ufffd\ufffd\ufffd"},
@@ -140,9 +143,8 @@ TEST(Reader, WalksMembersAndSkipsValuesByTheirText) {
 
 TEST(Reader, PeekGivesKinds) {
   const std::pair<std::string, Kind> cases[] = {
-      {" null", Kind::kNull},   {"false", Kind::kBool},
-      {"-1", Kind::kNumber},    {"\"\"", Kind::kString},
-      {"[", Kind::kArray},      {"{", Kind::kObject},
+      {" null", Kind::kNull},  {"false", Kind::kBool}, {"-1", Kind::kNumber},
+      {"\"\"", Kind::kString}, {"[", Kind::kArray},    {"{", Kind::kObject},
   };
   for (const auto& [document, kind] : cases) {
     Reader reader(document);

@@ -20,7 +20,10 @@ inline Rune DecodeRune(std::string_view text, size_t pos) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
   const uint8_t lead = byte(pos);
   if (lead < 0x80) return {lead, 1};
-  const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  const size_t size = lead >= 0xF0   ? 4
+                      : lead >= 0xE0 ? 3
+                      : lead >= 0xC2 ? 2
+                                     : 0;
   if (size == 0 || lead > 0xF4 || text.size() - pos < size) return {0, 0};
   char32_t value = lead & (0x7F >> size);
   for (size_t k = 1; k < size; ++k) {

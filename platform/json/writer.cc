@@ -25,7 +25,8 @@ constexpr std::array<bool, 256> kSafeInString = [] {
 
 void AppendUnicodeEscape(std::string& out, char32_t value) {
   out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  for (int shift = 12; shift >= 0; shift -= 4)
+    out += kHex[(value >> shift) & 0xF];
 }
 
 bool IsLineOrParagraphSeparator(const Rune& rune) {
@@ -59,7 +60,8 @@ CivilDate DateFromDays(int64_t days) {
       dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
   const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
+  const int month =
+      static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
   return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
@@ -76,12 +78,23 @@ void AppendString(std::string& out, std::string_view text) {
     const auto byte = static_cast<uint8_t>(text[i]);
     if (byte < 0x80) {
       switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: AppendUnicodeEscape(out, byte);
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        default:
+          AppendUnicodeEscape(out, byte);
       }
       ++i;
       continue;
@@ -136,8 +149,8 @@ errors::Error AppendCompact(std::string& out, std::string_view raw) {
         ++i;
         break;
       default: {
-        const Rune rune = static_cast<uint8_t>(c) < 0x80 ? Rune{0, 0}
-                                                          : DecodeRune(raw, i);
+        const Rune rune =
+            static_cast<uint8_t>(c) < 0x80 ? Rune{0, 0} : DecodeRune(raw, i);
         if (IsLineOrParagraphSeparator(rune)) {
           AppendUnicodeEscape(out, rune.value);
           i += rune.size;
@@ -167,7 +180,8 @@ errors::Error AppendTime(std::string& out, int64_t unixSeconds,
   }
   // Beyond this range the year has more than four digits either way; checking
   // first also keeps the sums below from overflowing.
-  static constexpr int64_t kSafeSeconds = int64_t{400000} * 366 * kSecondsPerDay;
+  static constexpr int64_t kSafeSeconds =
+      int64_t{400000} * 366 * kSecondsPerDay;
   if (seconds < -kSafeSeconds || seconds > kSafeSeconds) {
     return errors::New("year outside of range [0,9999]");
   }
@@ -208,7 +222,8 @@ errors::Error AppendTime(std::string& out, int64_t unixSeconds,
   if (offsetSeconds == 0) {
     out += 'Z';
   } else {
-    const int32_t minutes = (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
+    const int32_t minutes =
+        (offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) / 60;
     out += offsetSeconds < 0 ? '-' : '+';
     AppendDigits(out, minutes / 60, 2);
     out += ':';

@@ -17,10 +17,13 @@ TEST(AppendString, Escapes) {
       {"\"\\", R"("\"\\")"},
       {"\n\r\t", R"("\n\r\t")"},
       {std::string("\0\x01\x1f\b\f", 5), R"("\u0000\u0001\u001f\u0008\u000c")"},
-      {"<a href=\"x\">&</a>", R"("\u003ca href=\"x\"\u003e\u0026\u003c/a\u003e")"},
+      {"<a href=\"x\">&</a>",
+       R"("\u003ca href=\"x\"\u003e\u0026\u003c/a\u003e")"},
       {"\u2028\u2029", R"("\u2028\u2029")"},
       {"\x7f/\u00e9\u20ac\U0001F600", "\"\x7f/\u00e9\u20ac\U0001F600\""},
-      {"a\xff" "b", R"("a\ufffdb")"},
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")"},
       {"\xe2\x82", R"("\ufffd\ufffd")"},
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")"},
   };
@@ -63,7 +66,8 @@ TEST(AppendCompact, RemovesSpaceAndEscapesHTML) {
       {" {\n  \"b\" : 1,\n  \"a\" : [ 1 , 2 ]\n}\n", R"({"b":1,"a":[1,2]})"},
       {R"({"k" : "a b\t\u0041\"  \\"})", R"({"k":"a b\t\u0041\"  \\"})"},
       {R"(["<&>"])", R"(["\u003c\u0026\u003e"])"},
-      {"\"\u2028x\u2029\u00e9\"", R"("\u2028x\u2029)" "\u00e9\""},
+      {"\"\u2028x\u2029\u00e9\"", R"("\u2028x\u2029)"
+                                  "\u00e9\""},
       {R"({"z":{"y":true},"a":false})", R"({"z":{"y":true},"a":false})"},
   };
   for (const auto& [raw, compact] : cases) {
@@ -109,8 +113,7 @@ TEST(AppendTime, YearOutOfRangeFails) {
       {253402300800, 0},     // 10000-01-01
       {-62167219201, 0},     // year -1
       {253402300799, 3600},  // 10000 in the local zone
-      {INT64_MAX, 0},
-      {INT64_MIN, 0},
+      {INT64_MAX, 0},       {INT64_MIN, 0},
   };
   for (const auto& [seconds, offset] : cases) {
     std::string out;

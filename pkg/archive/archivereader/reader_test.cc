@@ -127,9 +127,15 @@ TEST(TarReaderTest, DamagedDataGivesTheSpecificErrors) {
   auto cutHeader = open(std::string_view(bytes).substr(0, 100), "tar");
   EXPECT_EQ(errors::UnexpectedEOF(), cutHeader->ReadNext().error());
   // A zip handed in as tar fails at the first read with the header error.
-  std::string zip = makeZip({{"version", std::string(2000, 'z')}});
+  std::string noise(600, '\0');
+  uint32_t state = 7;
+  for (char& c : noise) c = static_cast<char>((state = state * 69069 + 1) >> 24);
+  std::string zip = makeZip({{"version", "1"}, {"pad", noise}});
+  ASSERT_LE(512u, zip.size());
   auto wrongType = open(zip, "tar");
   EXPECT_EQ(platform::tar::ErrHeader(), wrongType->ReadNext().error());
+  auto shortZip = open(makeZip({{"version", "1"}}), "tar");
+  EXPECT_EQ(errors::UnexpectedEOF(), shortZip->ReadNext().error());
 }
 
 TEST(TarReaderTest, CutRightAfterTheDataEndsNormally) {

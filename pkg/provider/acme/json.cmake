@@ -8,3 +8,8 @@ target_link_libraries(pkg_provider_acme_json PUBLIC platform_errors
 acme_test(pkg_provider_acme_account_json_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/account_json_test.cc
   LIBS pkg_provider_acme_json)
+
+# Users of the account record get its JSON text with it.
+if(TARGET pkg_provider_acme)
+  target_link_libraries(pkg_provider_acme PUBLIC pkg_provider_acme_json)
+endif()

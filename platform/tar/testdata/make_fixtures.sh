@@ -53,9 +53,18 @@ for version in 0.0 0.1 1.0; do
     --pax-option=delete=atime,delete=ctime,exthdr.name=%d/PaxHeaders/%f \
     -cf "$here/sparse-$version.tar" sparse2
 done
-bsdtar --format=pax --uid 0 --gid 0 --uname root --gname root \
-  -cf "$here/bsdtar.tar" dir/hello.txt "dir/$long_name" café.txt
 cd ..
+
+# bsdtar takes its entries from an mtree description, so that no access or
+# change time of the files above reaches the archive.
+attrs='type=file mode=0644 uid=0 gid=0 uname=root gname=root time=1577934245.0'
+cat > entries.mtree <<MTREE
+#mtree
+dir/hello.txt $attrs contents=tree/dir/hello.txt
+dir/$long_name $attrs contents=tree/dir/$long_name
+caf\\303\\251.txt $attrs contents=tree/caf\\303\\251.txt
+MTREE
+bsdtar --format=pax -cf "$here/bsdtar.tar" @entries.mtree
 
 /usr/bin/python3 - "$here" <<'PY'
 import io, sys, tarfile
@@ -77,6 +86,19 @@ with tarfile.open(here + "/python-pax.tar", "w", format=tarfile.PAX_FORMAT,
     add(tar, "ünïcode/name.txt", b"unicode\n")
     add(tar, "fraction.txt", b"fraction\n", pax_headers={"mtime": "1577934245.25"})
     add(tar, "hardlink", type=tarfile.LNKTYPE, linkname="fraction.txt")
+
+# GNU tar names the headers of pax sparse files after its process id.
+for version in ("0.1", "1.0"):
+    path = here + "/sparse-" + version + ".tar"
+    archive = bytearray(open(path, "rb").read())
+    for at in range(0, len(archive), 512):
+        block = archive[at:at + 512]
+        if block.startswith(b"./GNUSparseFile.") and block[257:262] == b"ustar":
+            block[0:100] = b"./GNUSparseFile.0/sparse2".ljust(100, b"\0")
+            block[148:156] = b" " * 8
+            block[148:156] = b"%06o\0 " % sum(block)
+            archive[at:at + 512] = block
+    open(path, "wb").write(bytes(archive))
 
 ustar = open(here + "/ustar.tar", "rb").read()
 

@@ -1,1 +1,0 @@
-// Keeps the migrate library non-empty while its units are being added.
