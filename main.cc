@@ -71,16 +71,20 @@ int main(int argc, char** argv) {
   }
   reportInventory(*inventory);
 
-  print("Generating a new v2 backup archive with this information "
-        "(`./backup-v2." + archiveType + "`).\n");
-  print("Generating a new partial v2 static configuration file "
-        "(`./partial-static-conf." + *staticConfType + "`).\n");
+  print(
+      "Generating a new v2 backup archive with this information "
+      "(`./backup-v2." +
+      archiveType + "`).\n");
+  print(
+      "Generating a new partial v2 static configuration file "
+      "(`./partial-static-conf." +
+      *staticConfType + "`).\n");
   print("Edit it or add it to an existing static configuration file.\n");
 
   const std::string challengeType = migrate::challengeTypeName(*acmeConfig);
-  if (auto err = migrate::generateNewArchive(challengeType, inventory->accounts,
-                                             inventory->certificates,
-                                             archiveType)) {
+  if (auto err =
+          migrate::generateNewArchive(challengeType, inventory->accounts,
+                                      inventory->certificates, archiveType)) {
     fatal("unable to generate new archive: " + err.Message());
   }
   if (auto err = migrate::generateCertResolvers(

@@ -108,9 +108,9 @@ errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
       }
       auto byDirectory = inventory.certificates.find(directory);
       if (byDirectory == inventory.certificates.end()) {
-        byDirectory =
-            inventory.certificates.emplace(std::string(directory), certificatesByID())
-                .first;
+        byDirectory = inventory.certificates
+                          .emplace(std::string(directory), certificatesByID())
+                          .first;
       }
       // A later entry with the same identifier replaces the earlier one.
       byDirectory->second.insert_or_assign(std::string(identifier),

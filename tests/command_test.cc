@@ -46,9 +46,9 @@ TEST(CommandLineTest, ErrorsPrintTheMessageAndUsageAndExitTwo) {
 
 TEST(CommandLineTest, NoArchiveIsAFatalStop) {
   TempDir dir;
-  for (auto args : {std::vector<std::string>{},
-                    std::vector<std::string>{"--archive="},
-                    std::vector<std::string>{"stray", "--archive", "x.tar"}}) {
+  for (auto args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--archive="},
+        std::vector<std::string>{"stray", "--archive", "x.tar"}}) {
     auto result = runTool(args, dir.path());
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("Please specify a v1 archive with the `--archive` flag",
@@ -65,8 +65,9 @@ TEST(VersionGateTest, StopsBeforeAnythingIsWritten) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {"missing.tar", "", "unable to open backup: open missing.tar: "
-                          "no such file or directory"},
+      {"missing.tar", "",
+       "unable to open backup: open missing.tar: "
+       "no such file or directory"},
       {"backup.tar.gz", tarWith({{"version", "1"}}),
        "unable to get archive version: unable to create reader: "
        "unknown archive type \"gz\""},

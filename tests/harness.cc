@@ -51,7 +51,8 @@ RunResult runTool(const std::vector<std::string>& args,
   const char* binary = std::getenv("ACME_MIGRATE_BIN");
   if (!binary) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
   TempDir capture;
-  std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+  std::string outPath = capture.file("stdout"),
+              errPath = capture.file("stderr");
   pid_t pid = fork();
   if (pid == 0) {
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -71,8 +72,8 @@ RunResult runTool(const std::vector<std::string>& args,
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   RunResult result;
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-                                     : 128 + WTERMSIG(wstatus);
+  result.status =
+      WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = readFile(outPath);
   result.err = readFile(errPath);
   return result;
@@ -163,7 +164,7 @@ std::string base64(const std::string& bytes) {
 }
 
 unsigned fileMode(const std::string& path) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
 }

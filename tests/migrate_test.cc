@@ -1,6 +1,5 @@
 // Whole runs of the built binary on small v1 archives.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -107,7 +106,8 @@ std::string expectedAccount(const std::string& email,
          R"(","Registration":{"body":{"status":"valid","contact":["mailto:)" +
          email +
          R"("],"termsOfServiceAgreed":true},"uri":"https://acme.example.org/acct/1"},"PrivateKey":")" +
-         base64(fixture("account.der")) + R"(","KeyType":")" + keyType + R"("})";
+         base64(fixture("account.der")) + R"(","KeyType":")" + keyType +
+         R"("})";
 }
 
 std::string expectedCertificate(const std::string& certFile,
@@ -193,8 +193,9 @@ TEST(MigrateTest, TomlAndOverwrittenOutputs) {
   EXPECT_EQ(0600u, fileMode(dir.file("backup-v2.tar")));
   EXPECT_EQ(5u, readArchive("tar", readFile(dir.file("backup-v2.tar"))).size());
   std::string toml = readFile(dir.file("partial-static-conf.toml"));
-  EXPECT_TRUE(toml.starts_with("[certificatesResolvers]\n  "
-                               "[certificatesResolvers.prod-http]\n"))
+  EXPECT_TRUE(
+      toml.starts_with("[certificatesResolvers]\n  "
+                       "[certificatesResolvers.prod-http]\n"))
       << toml;
   EXPECT_NE(std::string::npos, toml.find("        EntryPoint = \"web\"\n"));
 }
@@ -206,18 +207,22 @@ TEST(MigrateTest, StopsOfTheScan) {
     std::string message;
   } cases[] = {
       {"no ACME",
-       {{"version", "1"}, {"config.json", R"({"ACME":null})"},
+       {{"version", "1"},
+        {"config.json", R"({"ACME":null})"},
         {"acme/prod/account.json", "{}"}},
        "ACME not enabled"},
-      {"no config", {{"version", "1"}},
+      {"no config",
+       {{"version", "1"}},
        "unable to find static configuration file: file not found"},
       {"bad account",
-       {{"version", "1"}, {"config.json", R"({"ACME":{}})"},
+       {{"version", "1"},
+        {"config.json", R"({"ACME":{}})"},
         {"x/account.json", R"({"Email":1})"}},
        "unable to read ACME resources from archive: unable to unmarshal old "
        "ACME account: "},
       {"bad certificate",
-       {{"version", "1"}, {"config.json", R"({"acme":{}})"},
+       {{"version", "1"},
+        {"config.json", R"({"acme":{}})"},
         {"acme/prod/certificates/abc.json", "{"}},
        "unable to read ACME resources from archive: unable to unmarshal old "
        "ACME certificate: "},
@@ -273,8 +278,9 @@ TEST(MigrateTest, AnUnwritableConfigurationLeavesTheCompleteArchive) {
 
 TEST(MigrateTest, NoChallengeAndNoAccounts) {
   TempDir dir;
-  writeFile(dir.file("b.zip"),
-            makeArchive("zip", {{"version", "1"}, {"config.json", "{\"ACME\":{}}"}}));
+  writeFile(
+      dir.file("b.zip"),
+      makeArchive("zip", {{"version", "1"}, {"config.json", "{\"ACME\":{}}"}}));
   auto result = runTool({"--archive", "b.zip"}, dir.path());
   ASSERT_EQ(0, result.status) << result.err;
   EXPECT_TRUE(result.out.starts_with("Found 0 ACME accounts:\n\nGenerating"));

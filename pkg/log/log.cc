@@ -11,10 +11,14 @@ Sink currentSink = nullptr;
 
 const char* LevelName(Level level) {
   switch (level) {
-    case Level::kDebug: return "DBG";
-    case Level::kInfo: return "INF";
-    case Level::kWarn: return "WRN";
-    case Level::kError: return "ERR";
+    case Level::kDebug:
+      return "DBG";
+    case Level::kInfo:
+      return "INF";
+    case Level::kWarn:
+      return "WRN";
+    case Level::kError:
+      return "ERR";
   }
   return "";
 }

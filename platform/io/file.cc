@@ -14,8 +14,8 @@ namespace platform::io {
 Error PathError(std::string_view op, std::string_view path, int errnum) {
   std::string reason = std::strerror(errnum);
   if (!reason.empty()) {
-    reason[0] = static_cast<char>(
-        std::tolower(static_cast<unsigned char>(reason[0])));
+    reason[0] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
   }
   std::string message(op);
   message += ' ';
@@ -29,7 +29,7 @@ Result<std::string> ReadFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errors::Fail(PathError("open", path, errno));
   std::string content;
-  struct stat info{};
+  struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     content.reserve(static_cast<size_t>(info.st_size));
   }
@@ -73,7 +73,7 @@ Result<File> File::Create(const std::string& path, mode_t mode,
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return errors::Fail(PathError("open", path, errno));
   if (restrictModeOfExisting) {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
         (info.st_mode & 07777) != mode) {
       ::fchmod(fd, mode);

@@ -2,9 +2,10 @@
 // name the operation, the path and the reason ("open x: permission denied").
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "platform/errors/errors.h"
 #include "platform/io/writer.h"

@@ -100,8 +100,7 @@ TEST(TarReaderTest, ReadFileSearchesForwardFromTheCurrentPosition) {
 
   auto again = open(bytes, "tar");
   EXPECT_EQ("first", again->ReadFile("version").value());
-  EXPECT_EQ((std::vector<std::string>{"b=2", "version=second"}),
-            walk(*again));
+  EXPECT_EQ((std::vector<std::string>{"b=2", "version=second"}), walk(*again));
 }
 
 TEST(TarReaderTest, NamesAreExactAndDirectoriesAreEntries) {
@@ -129,7 +128,8 @@ TEST(TarReaderTest, DamagedDataGivesTheSpecificErrors) {
   // A zip handed in as tar fails at the first read with the header error.
   std::string noise(600, '\0');
   uint32_t state = 7;
-  for (char& c : noise) c = static_cast<char>((state = state * 69069 + 1) >> 24);
+  for (char& c : noise)
+    c = static_cast<char>((state = state * 69069 + 1) >> 24);
   std::string zip = makeZip({{"version", "1"}, {"pad", noise}});
   ASSERT_LE(512u, zip.size());
   auto wrongType = open(zip, "tar");
@@ -190,8 +190,8 @@ TEST(ZipReaderTest, ChecksumFailureNamesTheEntry) {
 
 TEST(ReaderTest, CloseTwiceSucceedsAndAClosedZipSaysSo) {
   for (std::string type : {"tar", "zip"}) {
-    std::string bytes = type == "tar" ? makeTar({{"a", "1"}})
-                                      : makeZip({{"a", "1"}});
+    std::string bytes =
+        type == "tar" ? makeTar({{"a", "1"}}) : makeZip({{"a", "1"}});
     auto reader = open(bytes, type);
     EXPECT_FALSE(reader->Close());
     EXPECT_FALSE(reader->Close());

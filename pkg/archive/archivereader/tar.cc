@@ -16,9 +16,9 @@ Error tarReader::Close() {
 Result<std::string> tarReader::readContent(std::string_view name) {
   auto content = tr->ReadAll();
   if (!content) {
-    return errors::Fail(errors::Describe(
-        std::string(name) + ": unable to read compressed file",
-        content.error()));
+    return errors::Fail(
+        errors::Describe(std::string(name) + ": unable to read compressed file",
+                         content.error()));
   }
   return std::move(*content);
 }
