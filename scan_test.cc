@@ -1,0 +1,187 @@
+#include "scan.h"
+
+#include <gtest/gtest.h>
+
+#include "pkg/archive/archivereader/reader.h"
+#include "tests/harness.h"
+
+namespace migrate {
+namespace {
+
+namespace errors = platform::errors;
+using testing_harness::Entries;
+using testing_harness::makeArchive;
+
+TEST(EntryNamesTest, AccountTestLooksOnlyAtTheEnd) {
+  struct Case {
+    const char* name;
+    bool want;
+  } cases[] = {
+      {"acme/prod/account.json", true},
+      {"account.json", true},
+      {"backup/account.json", true},
+      {"myaccount.json", true},
+      {"acme/prod/Account.json", false},
+      {"account.json.bak", false},
+      {"account.jso", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.want, isAccountEntry(c.name)) << c.name;
+}
+
+TEST(EntryNamesTest, CertificatePatternTakesDirectoryAndIdentifier) {
+  struct Case {
+    const char* name;
+    const char* directory;  // nullptr: no match
+    const char* identifier;
+  } cases[] = {
+      {"acme/prod/certificates/abc.json", "prod", "abc"},
+      {"acme/legacy-ops/certificates/x7k9.json", "legacy-ops", "x7k9"},
+      {"acme/-/certificates/0.json", "-", "0"},
+      {"acme/prod/certificates/account.json", "prod", "account"},
+      {"./acme/prod/certificates/abc.json", nullptr, nullptr},
+      {"acme/Prod/certificates/abc.json", nullptr, nullptr},
+      {"acme/prod2/certificates/abc.json", nullptr, nullptr},
+      {"acme/pr_od/certificates/abc.json", nullptr, nullptr},
+      {"acme/prod/certificates/ab-c.json", nullptr, nullptr},
+      {"acme/prod/certificates/ABC.json", nullptr, nullptr},
+      {"acme/prod/certificates/.json", nullptr, nullptr},
+      {"acme//certificates/abc.json", nullptr, nullptr},
+      {"acme/prod/certificates/abc.json\n", nullptr, nullptr},
+      {"acme/prod/certificates/abc.jsonx", nullptr, nullptr},
+      {"acme/prod/certificates/a/b.json", nullptr, nullptr},
+      {"acme/prod//certificates/abc.json", nullptr, nullptr},
+      {"xacme/prod/certificates/abc.json", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string_view directory, identifier;
+    bool matched = matchCertificateEntry(c.name, directory, identifier);
+    EXPECT_EQ(c.directory != nullptr, matched) << c.name;
+    if (matched && c.directory) {
+      EXPECT_EQ(c.directory, directory);
+      EXPECT_EQ(c.identifier, identifier);
+    }
+  }
+}
+
+const std::string kCert =
+    R"({"Domain":{"Main":"a.example.com"},"AccountName":"x"})";
+
+TEST(FindACMEResourcesTest, CollectsAccountsAndCertificatesInOneWalk) {
+  for (std::string type : {"tar", "zip"}) {
+    std::string bytes = makeArchive(
+        type, {{"version", "1"},
+               {"acme/prod/account.json", R"({"Name":"prod","Email":"a@x"})"},
+               {"old/account.json", R"({"Name":"prod","Email":"b@x"})"},
+               {"acme/prod/certificates/abc.json",
+                R"({"Domain":{"Main":"first.example.com"}})"},
+               {"acme/prod/certificates/abc.json",
+                R"({"Domain":{"Main":"second.example.com"}})"},
+               {"acme/prod/certificates/account.json",
+                R"({"Name":"both","Domain":{"Main":"both.example.com"}})"},
+               {"acme/other/certificates/x1.json", kCert},
+               {"acme/Prod/certificates/abc.json", "not json"},
+               {"cluster/state.json", "not json either"}});
+    auto inventory = findACMEResources(bytes, type);
+    ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
+    ASSERT_EQ(3u, inventory->accounts.size());
+    EXPECT_EQ("a@x", inventory->accounts[0].Email);
+    EXPECT_EQ("b@x", inventory->accounts[1].Email);
+    EXPECT_EQ("both", inventory->accounts[2].Name);
+    ASSERT_EQ(2u, inventory->certificates.size());
+    const auto& prod = inventory->certificates.at("prod");
+    ASSERT_EQ(2u, prod.size());
+    EXPECT_EQ("second.example.com", prod.at("abc").Domain.Main);
+    EXPECT_EQ("both.example.com", prod.at("account").Domain.Main);
+    EXPECT_EQ(1u, inventory->certificates.at("other").size());
+  }
+}
+
+TEST(FindACMEResourcesTest, EmptyArchiveGivesAnEmptyInventory) {
+  auto inventory = findACMEResources("", "tar");
+  ASSERT_TRUE(inventory.has_value());
+  EXPECT_TRUE(inventory->accounts.empty());
+  EXPECT_TRUE(inventory->certificates.empty());
+}
+
+TEST(FindACMEResourcesTest, FailuresCarryTheirCause) {
+  struct Case {
+    Entries entries;
+    std::string prefix;
+  } cases[] = {
+      {{{"acme/prod/account.json", ""}},
+       "unable to unmarshal old ACME account: "},
+      {{{"acme/prod/account.json", R"({"PrivateKey":"not base64!"})"}},
+       "unable to unmarshal old ACME account: "},
+      {{{"acme/prod/certificates/abc.json", "{"}},
+       "unable to unmarshal old ACME certificate: "},
+      {{{"acme/prod/certificates/account.json", R"({"Current":"yes"})"}},
+       "unable to unmarshal old ACME account: "},
+  };
+  for (const auto& c : cases) {
+    for (std::string type : {"tar", "zip"}) {
+      auto inventory = findACMEResources(makeArchive(type, c.entries), type);
+      ASSERT_FALSE(inventory.has_value()) << c.prefix;
+      EXPECT_TRUE(inventory.error().Message().starts_with(c.prefix))
+          << inventory.error().Message();
+      EXPECT_GT(inventory.error().Message().size(), c.prefix.size());
+    }
+  }
+}
+
+TEST(FindACMEResourcesTest, ReadFailuresKeepTheReaderErrorReachable) {
+  std::string bytes =
+      makeArchive("tar", {{"version", "1"}, {"big", std::string(2000, 'x')}});
+  auto inventory = findACMEResources(bytes.substr(0, 1536 + 100), "tar");
+  ASSERT_FALSE(inventory.has_value());
+  EXPECT_EQ(
+      "unable to read next file in archive: big: unable to read "
+      "compressed file: unexpected EOF",
+      inventory.error().Message());
+  auto cutHeader = findACMEResources(bytes.substr(0, 1024 + 100), "tar");
+  ASSERT_FALSE(cutHeader.has_value());
+  EXPECT_EQ("unable to read next file in archive: unexpected EOF",
+            cutHeader.error().Message());
+  EXPECT_TRUE(errors::Is(cutHeader.error(), errors::UnexpectedEOF()));
+}
+
+using ScanDeathTest = ::testing::Test;
+
+TEST(ScanDeathTest, StaticConfigurationFailuresStopTheRun) {
+  struct Case {
+    std::string type, bytes, message;
+  } cases[] = {
+      {"gz", "",
+       "unable to create archive reader: unknown archive type \"gz\""},
+      {"tar", makeArchive("tar", {{"version", "1"}}),
+       "unable to find static configuration file: file not found"},
+      {"zip", makeArchive("zip", {{"config.json", "{\"ACME\":1}"}}),
+       "json: cannot unmarshal number"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        findOldACMECfg(c.bytes, c.type), ::testing::ExitedWithCode(1),
+        "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + c.message);
+  }
+  EXPECT_EXIT(findACMEResources("", "gz"), ::testing::ExitedWithCode(1),
+              "unable to create archive reader: unknown archive type \"gz\"");
+}
+
+TEST(FindOldACMECfgTest, AbsentSectionIsNotEnabled) {
+  for (std::string config : {"{}", "null", R"({"ACME":null})"}) {
+    auto acme =
+        findOldACMECfg(makeArchive("tar", {{"config.json", config}}), "tar");
+    ASSERT_FALSE(acme.has_value()) << config;
+    EXPECT_EQ("ACME not enabled", acme.error().Message());
+  }
+  auto acme = findOldACMECfg(
+      makeArchive("zip",
+                  {{"config.json",
+                    R"({"acme":{"httpchallenge":{"entrypoint":"web"}}})"}}),
+      "zip");
+  ASSERT_TRUE(acme.has_value());
+  EXPECT_EQ("web", acme->HTTPChallenge->EntryPoint);
+}
+
+}  // namespace
+}  // namespace migrate
