@@ -1,0 +1,95 @@
+// Fuzz target: the whole migration from an archive in memory, below the
+// steps that end the process (they would stop the fuzzer): the version
+// lookup, the static configuration, the inventory walk, and both generators
+// writing into a private folder. The v2 archive written must read back with
+// the tool's own reader.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "pkg/archive/archivereader/reader.h"
+#include "platform/io/file.h"
+#include "resolvers.h"
+#include "scan.h"
+#include "v1.h"
+#include "v2.h"
+#include "version.h"
+
+namespace {
+
+// The generators write into the working directory: a fresh one per process.
+void enterScratchFolder() {
+  static const bool entered = [] {
+    char folder[] = "/tmp/acme-migrate-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(folder) != nullptr, "a scratch folder");
+    FUZZ_CHECK(chdir(folder) == 0, "entering the scratch folder");
+    return true;
+  }();
+  (void)entered;
+}
+
+// The v2 archive reads back entry by entry, version first.
+void checkOutput(const archive::Type& type) {
+  auto bytes = platform::io::ReadFile("backup-v2." + type);
+  FUZZ_CHECK(bytes.has_value(), "the v2 archive exists");
+  auto reader = archivereader::New(*bytes, type);
+  FUZZ_CHECK(reader.has_value(), "the v2 archive opens");
+  archivereader::CloseOnReturn closeReader(**reader);
+  auto first = (*reader)->ReadNext();
+  FUZZ_CHECK(first && first->name == "version" && first->content == "2",
+             "version comes first");
+  for (;;) {
+    auto entry = (*reader)->ReadNext();
+    if (!entry) {
+      FUZZ_CHECK(entry.error() == archivereader::EndOfArchive(),
+                 "the v2 archive reads to its end");
+      break;
+    }
+  }
+}
+
+void migrate(std::string_view bytes, const archive::Type& type) {
+  // Only an archive that opens gets past the tool's fatal stops.
+  if (!archivereader::New(bytes, type)) return;
+  auto version = migrate::archiveVersion(bytes, type);
+  if (!version) return;
+
+  migrate::oldACME acme;
+  {
+    auto reader = archivereader::New(bytes, type);
+    archivereader::CloseOnReturn closeReader(**reader);
+    if (auto content = (*reader)->ReadFile("config.json")) {
+      auto config = migrate::readOldStatic(*content);
+      if (config && config->ACME) acme = std::move(*config->ACME);
+    }
+  }
+  auto inventory = migrate::findACMEResources(bytes, type);
+  if (!inventory) return;
+
+  const std::string challengeType = migrate::challengeTypeName(acme);
+  const auto err = migrate::generateNewArchive(
+      challengeType, inventory->accounts, inventory->certificates, type);
+  if (!err) checkOutput(type);
+  for (const char* confType : {"yaml", "toml"}) {
+    FUZZ_CHECK(!migrate::generateCertResolvers(acme, inventory->accounts,
+                                               confType),
+               "the resolver document is written");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  enterScratchFolder();
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // The same bytes as both containers: a zip that fails to open costs only
+  // the search for its end record.
+  migrate(bytes, "tar");
+  migrate(bytes, "zip");
+  return 0;
+}
