@@ -34,14 +34,16 @@ errors::Result<acme::Certificate> newCertificate(
     const std::string& identifier, const oldCertificate& certificate) {
   std::string_view pem =
       certificate.Certificate ? std::string_view(*certificate.Certificate) : "";
-  auto parsed = tlsutil::ParseCert(pem);
-  if (!parsed) return errors::Fail(parsed.error());
+  // Only the expiry is needed: the certificate is checked in full, but its
+  // public key is not decoded.
+  auto notAfter = tlsutil::ParseCertExpiry(pem);
+  if (!notAfter) return errors::Fail(notAfter.error());
   acme::Certificate converted;
   converted.Domain = certificate.Domain;
   converted.Cert = pem;
   converted.Key = certificate.Key.value_or("");
   converted.ResolverName = certificate.AccountName;
-  converted.NotAfter.UnixSeconds = parsed->NotAfterUnix();
+  converted.NotAfter.UnixSeconds = *notAfter;
   converted.ConfigID = identifier;
   return converted;
 }

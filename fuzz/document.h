@@ -42,11 +42,11 @@ class Bytes {
   std::string_view data_;
 };
 
-// The text a reader gets back: the emitters write a byte that is not part of
-// well-formed UTF-8 as the escape of the code point with that number (YAML
-// \xNN, TOML \u00NN), since neither format can hold it raw. This decoder is
-// written apart from the emitters' on purpose.
-inline std::string ReadBackText(std::string_view text) {
+// Replaces each byte that is not part of well-formed UTF-8, and for which
+// replace(byte) holds, by the code point with that number; other bytes stay.
+// This decoder is written apart from the emitters' on purpose.
+template <typename Predicate>
+std::string ReplaceInvalidUTF8(std::string_view text, Predicate replace) {
   std::string out;
   size_t pos = 0;
   auto cont = [&](size_t at, uint8_t lo, uint8_t hi) {
@@ -73,7 +73,10 @@ inline std::string ReadBackText(std::string_view text) {
               ? 4
               : 0;
     }
-    if (n == 0) {  // U+0080..U+00FF in UTF-8
+    if (n == 0 && !replace(b)) {
+      out += static_cast<char>(b);
+      pos += 1;
+    } else if (n == 0) {  // U+0080..U+00FF in UTF-8
       out += static_cast<char>(0xC0 | (b >> 6));
       out += static_cast<char>(0x80 | (b & 0x3F));
       pos += 1;
@@ -83,6 +86,13 @@ inline std::string ReadBackText(std::string_view text) {
     }
   }
   return out;
+}
+
+// The text a reader gets back: the emitters write a byte that is not part of
+// well-formed UTF-8 as the escape of the code point with that number (YAML
+// \xNN, TOML \u00NN), since neither format can hold it raw.
+inline std::string ReadBackText(std::string_view text) {
+  return ReplaceInvalidUTF8(text, [](uint8_t) { return true; });
 }
 
 // A mapping of texts, flags, integers, text lists and nested mappings (at

@@ -53,7 +53,7 @@ void checkOutput(const archive::Type& type) {
   }
 }
 
-void migrate(std::string_view bytes, const archive::Type& type) {
+void migrateArchive(std::string_view bytes, const archive::Type& type) {
   // Only an archive that opens gets past the tool's fatal stops.
   if (!archivereader::New(bytes, type)) return;
   auto version = migrate::archiveVersion(bytes, type);
@@ -76,9 +76,9 @@ void migrate(std::string_view bytes, const archive::Type& type) {
       challengeType, inventory->accounts, inventory->certificates, type);
   if (!err) checkOutput(type);
   for (const char* confType : {"yaml", "toml"}) {
-    FUZZ_CHECK(!migrate::generateCertResolvers(acme, inventory->accounts,
-                                               confType),
-               "the resolver document is written");
+    FUZZ_CHECK(
+        !migrate::generateCertResolvers(acme, inventory->accounts, confType),
+        "the resolver document is written");
   }
 }
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // The same bytes as both containers: a zip that fails to open costs only
   // the search for its end record.
-  migrate(bytes, "tar");
-  migrate(bytes, "zip");
+  migrateArchive(bytes, "tar");
+  migrateArchive(bytes, "zip");
   return 0;
 }

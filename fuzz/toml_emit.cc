@@ -1,10 +1,11 @@
 // Fuzz target: the TOML emitter. Random texts as keys and values must read
 // back through toml++ as the same texts, with flags, integers, lists and
 // tables keeping their kind.
+#include <toml++/toml.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <toml++/toml.h>
 
 #include "document.h"
 #include "fuzz_check.h"
@@ -49,7 +50,8 @@ void checkTable(const toml::table& table, const y::Mapping& mapping) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::Bytes in(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzzing::Bytes in(
+      std::string_view(reinterpret_cast<const char*>(data), size));
   const y::Mapping document = fuzzing::BuildMapping(in);
   const std::string written = platform::toml::Emit(document);
   toml::table read;

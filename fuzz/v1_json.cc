@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto config = migrate::readOldStatic(document); config && config->ACME) {
     // Whatever was read, the challenge name is one of the four.
     const std::string name = migrate::challengeTypeName(*config->ACME);
-    FUZZ_CHECK(name.empty() || name == "http" || name == "tls-alpn" ||
-                   name == "dns",
-               "challenge type name");
+    FUZZ_CHECK(
+        name.empty() || name == "http" || name == "tls-alpn" || name == "dns",
+        "challenge type name");
   }
   if (auto account = migrate::readOldAccount(document); !account) {
     FUZZ_CHECK(!account.error().Message().empty(), "an error has a message");

@@ -26,9 +26,18 @@ bool readsAsNonText(const YAML::Node& node) {
   return false;
 }
 
+// yaml-cpp decodes the escapes \N and \_ (U+0085, U+00A0), which the YAML 1.1
+// escapes the emitter follows use, to the single bytes 0x85 and 0xA0 instead
+// of their UTF-8 form; readers that follow the YAML specification do not.
+// Only those two bytes are put right, so any other stray byte still counts.
+std::string undoYamlCppEscapes(const std::string& scalar) {
+  return fuzzing::ReplaceInvalidUTF8(
+      scalar, [](uint8_t b) { return b == 0x85 || b == 0xA0; });
+}
+
 void checkText(const YAML::Node& node, const std::string& text) {
   FUZZ_CHECK(node.IsScalar(), "a text reads back as a scalar");
-  FUZZ_CHECK(node.Scalar() == fuzzing::ReadBackText(text),
+  FUZZ_CHECK(undoYamlCppEscapes(node.Scalar()) == fuzzing::ReadBackText(text),
              "a text reads back unchanged");
   FUZZ_CHECK(!readsAsNonText(node), "a text stays a text");
 }
@@ -69,7 +78,8 @@ void checkMapping(const YAML::Node& node, const y::Mapping& mapping) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzzing::Bytes in(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzzing::Bytes in(
+      std::string_view(reinterpret_cast<const char*>(data), size));
   const y::Mapping document = fuzzing::BuildMapping(in);
   const std::string written = y::Emit(document);
   YAML::Node read;

@@ -8,7 +8,10 @@ namespace tlsutil {
 
 namespace errors = platform::errors;
 
-errors::Result<platform::crypto::Certificate> ParseCert(std::string_view data) {
+namespace {
+
+// The DER of the first PEM block, which must be a certificate.
+errors::Result<std::string> FirstCertificateDer(std::string_view data) {
   std::optional<platform::crypto::PemBlock> block =
       platform::crypto::DecodePem(data);
   if (!block) {
@@ -17,7 +20,21 @@ errors::Result<platform::crypto::Certificate> ParseCert(std::string_view data) {
   if (block->type != "CERTIFICATE") {
     return errors::Fail(errors::New("invalid certificate"));
   }
-  return platform::crypto::ParseCertificateDer(block->bytes);
+  return std::move(block->bytes);
+}
+
+}  // namespace
+
+errors::Result<platform::crypto::Certificate> ParseCert(std::string_view data) {
+  auto der = FirstCertificateDer(data);
+  if (!der) return errors::Fail(der.error());
+  return platform::crypto::ParseCertificateDer(*der);
+}
+
+errors::Result<int64_t> ParseCertExpiry(std::string_view data) {
+  auto der = FirstCertificateDer(data);
+  if (!der) return errors::Fail(der.error());
+  return platform::crypto::ParseCertificateExpiry(*der);
 }
 
 }  // namespace tlsutil

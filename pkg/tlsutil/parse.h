@@ -13,4 +13,8 @@ namespace tlsutil {
 platform::errors::Result<platform::crypto::Certificate> ParseCert(
     std::string_view data);
 
+// ParseCert's checks and messages, giving only the expiry (notAfter) in
+// seconds since the Unix epoch; much cheaper when no key is needed.
+platform::errors::Result<int64_t> ParseCertExpiry(std::string_view data);
+
 }  // namespace tlsutil

@@ -27,6 +27,9 @@ TEST(ParseCertTest, ParsesFirstBlock) {
     auto parsed = ParseCert(input);
     ASSERT_TRUE(parsed) << parsed.error().Message();
     EXPECT_EQ(notAfter, parsed->NotAfterUnix());
+    auto expiry = ParseCertExpiry(input);
+    ASSERT_TRUE(expiry) << expiry.error().Message();
+    EXPECT_EQ(notAfter, *expiry);
   }
 }
 
@@ -54,6 +57,9 @@ TEST(ParseCertTest, Errors) {
     ASSERT_FALSE(parsed);
     EXPECT_TRUE(parsed.error().Message().starts_with(c.message))
         << parsed.error().Message();
+    auto expiry = ParseCertExpiry(c.data);
+    ASSERT_FALSE(expiry);
+    EXPECT_EQ(parsed.error().Message(), expiry.error().Message());
   }
 }
 

@@ -29,4 +29,10 @@ class Certificate {
 // begin "x509: ", followed by the parser's reason.
 platform::errors::Result<Certificate> ParseCertificateDer(std::string_view der);
 
+// The expiry (notAfter, seconds since the Unix epoch) of exactly one DER
+// certificate, which is parsed and checked as ParseCertificateDer does and
+// fails with the same messages; only its public key is not decoded, so the
+// result cannot serve a key check.
+platform::errors::Result<int64_t> ParseCertificateExpiry(std::string_view der);
+
 }  // namespace platform::crypto

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/crypto/pem.h"
 #include "platform/crypto/read_fixture_test_util.h"
@@ -46,6 +47,59 @@ TEST(ParseCertificateDerTest, RefusesDamagedDer) {
     EXPECT_TRUE(cert.error().Message().starts_with(c.message))
         << cert.error().Message();
   }
+}
+
+// The expiry-only parse must accept and refuse exactly what the full parse
+// does, with the same messages; single-byte damage all over two real
+// certificates (EC and RSA) covers every part of the structure.
+TEST(ParseCertificateExpiryTest, AgreesWithTheFullParse) {
+  for (const char* fixture : {"ec.cert.pem", "rsa.cert.pem"}) {
+    SCOPED_TRACE(fixture);
+    const std::string der = CertificateDer(fixture);
+    std::vector<std::string> inputs = {der,
+                                       "",
+                                       "hello",
+                                       der + '\0',
+                                       der.substr(0, der.size() - 1),
+                                       CertificateDer("truncated.cert.pem")};
+    for (size_t at = 0; at < der.size(); ++at) {
+      for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+        std::string damaged = der;
+        damaged[at] = static_cast<char>(damaged[at] ^ flip);
+        inputs.push_back(std::move(damaged));
+      }
+    }
+    size_t accepted = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      auto full = ParseCertificateDer(inputs[i]);
+      auto expiry = ParseCertificateExpiry(inputs[i]);
+      ASSERT_EQ(full.has_value(), expiry.has_value()) << "input " << i;
+      if (full) {
+        ++accepted;
+        EXPECT_EQ(full->NotAfterUnix(), *expiry) << "input " << i;
+      } else {
+        EXPECT_EQ(full.error().Message(), expiry.error().Message())
+            << "input " << i;
+      }
+    }
+    // Damage inside the key, the signature or a name's text still parses.
+    EXPECT_LT(1u, accepted);
+  }
+}
+
+TEST(ParseCertificateExpiryTest, AcceptsAKeyThatDoesNotDecode) {
+  // The full parse decodes the key opportunistically and keeps going when
+  // it does not decode; so must the expiry-only parse. An EC point that
+  // starts with 0x05 is no valid point encoding.
+  std::string der = CertificateDer("ec.cert.pem");
+  size_t point = der.find(std::string("\x03\x42\x00\x04", 4));
+  ASSERT_NE(std::string::npos, point);
+  der[point + 3] = 0x05;
+  auto full = ParseCertificateDer(der);
+  ASSERT_TRUE(full) << full.error().Message();
+  auto expiry = ParseCertificateExpiry(der);
+  ASSERT_TRUE(expiry) << expiry.error().Message();
+  EXPECT_EQ(std::stoll(ReadFixture("ec.cert.notafter")), *expiry);
 }
 
 }  // namespace

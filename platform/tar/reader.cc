@@ -44,6 +44,9 @@ bool IsZeroBlock(std::string_view block) {
   return true;
 }
 
+// How many times the whole archive's size a sparse entry may expand to.
+constexpr uint64_t kMaxSparseExpansion = 1024;
+
 int64_t BlockPadding(int64_t size) {
   return -size & static_cast<int64_t>(kBlockSize - 1);
 }
@@ -385,7 +388,13 @@ Result<std::string> Reader::ReadAll() {
     }
     if (referenced > stored.size()) err_ = ErrSparseMissingData();
     if (referenced < stored.size()) err_ = ErrSparseUnreferencedData();
-    if (static_cast<uint64_t>(sparseSize_) > content.max_size()) {
+    // Holes are zeros that no archive byte stands behind, so a few header
+    // bytes could otherwise claim any amount of memory. Bounding the expanded
+    // size by the archive's own size keeps the cost of an entry proportional
+    // to the input, as for deflate data; real sparse entries stay far below.
+    if (static_cast<uint64_t>(sparseSize_) > content.max_size() ||
+        static_cast<uint64_t>(sparseSize_) / kMaxSparseExpansion >
+            archive_.size()) {
       err_ = platform::errors::New("tar: sparse file too large to expand: " +
                                    std::to_string(sparseSize_) + " bytes");
     }

@@ -1,0 +1,33 @@
+// Runs the tool binary with resource limits in the child: bounded memory for
+// hostile inputs, a file-size limit for write faults.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+
+namespace testing_harness {
+
+struct Limits {
+  // Address space of the child (RLIMIT_AS); 0 for none. A binary built with
+  // AddressSanitizer reserves terabytes of address space at start, so for it
+  // (ACME_MIGRATE_SANITIZED=1 in the environment) the same bound is given to
+  // the sanitizer instead: the process aborts once its resident memory or a
+  // single allocation passes it.
+  uint64_t memoryBytes = 0;
+  // Largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ ignored so
+  // that a write past it fails with EFBIG instead of killing the process; 0
+  // for none.
+  uint64_t fileSizeBytes = 0;
+};
+
+// Like runTool, under the given limits.
+RunResult runToolLimited(const std::vector<std::string>& args,
+                         const std::string& cwd, const Limits& limits);
+
+// The memory bound the hostile-input tests run the tool under: 512 MiB.
+inline constexpr uint64_t kHostileMemoryBytes = uint64_t{512} << 20;
+
+}  // namespace testing_harness
