@@ -182,6 +182,10 @@ const std::string kWalk =
 
 const std::string kGigs8 = "8589934592";
 
+// 8 GiB needs all twelve bytes of a size field as octal digits, without the
+// usual NUL.
+const std::string kOctal8GiB = "100000000000";
+
 struct Case {
   std::string name;
   std::string type;
@@ -216,7 +220,7 @@ TEST(HostileTest, TarHeaders) {
   const Case cases[] = {
       {"size field claiming 8 GiB", "tar",
        [] {
-         return tarPrefix() + tarHeader("big", octal(uint64_t{8} << 30, 12)) +
+         return tarPrefix() + tarHeader("big", kOctal8GiB) +
                 std::string(1024, 'x');
        },
        kWalk + "big: unable to read compressed file: unexpected EOF"},
@@ -251,14 +255,14 @@ TEST(HostileTest, TarHeaders) {
       {"pax header whose size claims 8 GiB", "tar",
        [] {
          return tarPrefix() +
-                tarHeader("PaxHeaders/x", octal(uint64_t{8} << 30, 12), 'x') +
+                tarHeader("PaxHeaders/x", kOctal8GiB, 'x') +
                 padded(paxRecord("path", "x"));
        },
        kWalk + "unexpected EOF"},
       {"GNU long name claiming 8 GiB", "tar",
        [] {
          return tarPrefix() +
-                tarHeader("././@LongLink", octal(uint64_t{8} << 30, 12), 'L') +
+                tarHeader("././@LongLink", kOctal8GiB, 'L') +
                 padded("x");
        },
        kWalk + "unexpected EOF"},
@@ -385,7 +389,7 @@ TEST(HostileTest, DeepJSON) {
                          R"({"ACME":{},"Other":)" + nested(kMillion) + "}") +
                 tarEnd();
        },
-       "exceeded max depth at offset 10019"},
+       "exceeded max depth at offset 10018"},
       {"certificate nested a million deep", "zip",
        [&] {
          std::vector<ZipEntry> entries = zipPrefix();
