@@ -30,41 +30,46 @@ provider::acme::Account newAccount(const oldAccount& account) {
   return converted;
 }
 
-errors::Result<acme::Certificate> newCertificate(
-    const std::string& identifier, const oldCertificate& certificate) {
+// Fills converted from the certificate. converted is reused from one
+// certificate to the next, so its strings keep their buffers instead of
+// being allocated anew each time.
+Error convertCertificate(const std::string& identifier,
+                         const oldCertificate& certificate,
+                         acme::Certificate& converted) {
   std::string_view pem =
       certificate.Certificate ? std::string_view(*certificate.Certificate) : "";
   // Only the expiry is needed: the certificate is checked in full, but its
   // public key is not decoded.
   auto notAfter = tlsutil::ParseCertExpiry(pem);
-  if (!notAfter) return errors::Fail(notAfter.error());
-  acme::Certificate converted;
+  if (!notAfter) return notAfter.error();
   converted.Domain = certificate.Domain;
-  converted.Cert = pem;
-  converted.Key = certificate.Key.value_or("");
+  converted.Cert.assign(pem);
+  converted.Key.assign(certificate.Key ? std::string_view(*certificate.Key)
+                                       : std::string_view());
   converted.ResolverName = certificate.AccountName;
+  converted.NotAfter = {};
   converted.NotAfter.UnixSeconds = *notAfter;
   converted.ConfigID = identifier;
-  return converted;
+  return {};
 }
 
 // Adds the account's certificates, in byte order of their identifiers.
 Error addCertificates(archiver::Archiver& archive, const std::string& resolver,
                       const certificatesByID& certificates) {
   std::string entryName;
+  acme::Certificate converted;
+  std::string encoded;
   for (const auto& [identifier, certificate] : certificates) {
-    auto converted = newCertificate(identifier, certificate);
-    if (!converted) {
-      return errors::Wrap("unable to parse old ACME certificate",
-                          converted.error());
+    if (Error err = convertCertificate(identifier, certificate, converted)) {
+      return errors::Wrap("unable to parse old ACME certificate", err);
     }
-    auto encoded = acme::EncodeCertificateJSON(*converted);
-    if (!encoded) {
-      return errors::Wrap("unable to marshal new ACME certificate",
-                          encoded.error());
+    encoded.clear();
+    if (Error err = acme::AppendCertificateJSON(encoded, converted)) {
+      return errors::Wrap("unable to marshal new ACME certificate", err);
     }
-    entryName = "acme/" + resolver + "/" + identifier + ".json";
-    if (Error err = archive.AddFile(entryName, *encoded)) {
+    entryName.assign("acme/").append(resolver).append("/").append(identifier);
+    entryName.append(".json");
+    if (Error err = archive.AddFile(entryName, encoded)) {
       return errors::Wrap("unable to add new ACME certificate to archive", err);
     }
   }
@@ -97,6 +102,17 @@ Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
   return {};
 }
 
+// The failure phrase of the last entry addEntries writes.
+std::string_view lastEntryPhrase(const std::vector<oldAccount>& accounts,
+                                 const certificateMap& certificates) {
+  if (accounts.empty()) return "unable to add version to backup archive";
+  auto owned = certificates.find(accounts.back().Name);
+  if (owned == certificates.end() || owned->second.empty()) {
+    return "unable to add new ACME account to archive";
+  }
+  return "unable to add new ACME certificate to archive";
+}
+
 }  // namespace
 
 std::string resolverName(std::string_view accountName,
@@ -123,6 +139,15 @@ Error generateNewArchive(std::string_view challengeType,
     return errors::Wrap("unable to create new archiver", archive.error());
   }
   Error err = addEntries(**archive, challengeType, accounts, certificates);
+  // Added entries may still sit in the buffer: a small archive reaches the
+  // file only here. Their bytes failing to land is a failure of adding them
+  // (as it would be without the buffer), not a closing failure to ignore;
+  // otherwise a full disk would pass for success with the keys lost.
+  if (!err) {
+    if (Error flushErr = buffered.Flush()) {
+      err = errors::Wrap(lastEntryPhrase(accounts, certificates), flushErr);
+    }
+  }
   (*archive)->Close();
   buffered.Flush();
   file->Close();

@@ -6,9 +6,11 @@
 //                writes for this input (zip; 0 for tar, which is not
 //                compressed)
 //   x509 <s>     parsing every certificate: first PEM block, then DER X.509
+//                (without decoding its public key, as the tool does)
 // each the best of a few repetitions, timed with a steady clock.
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -172,7 +174,13 @@ double deflateFloor(const std::vector<std::string>& contents) {
   return seconds;
 }
 
-double x509Floor(const migrate::certificateMap& certificates) {
+// OpenSSL's X.509 parser over every certificate's first PEM block. In a
+// library context without providers, as the tool parses: the public key is
+// then not decoded, which OpenSSL does only opportunistically anyway; with
+// the default context the same parse costs about ten times more, which is
+// printed to standard error for comparison.
+double x509Floor(const migrate::certificateMap& certificates,
+                 OSSL_LIB_CTX* libctx) {
   std::vector<std::string_view> pems;
   for (const auto& [directory, byID] : certificates) {
     for (const auto& [id, certificate] : byID) {
@@ -185,9 +193,11 @@ double x509Floor(const migrate::certificateMap& certificates) {
       if (!block) die("certificate without a PEM block");
       const auto* der =
           reinterpret_cast<const unsigned char*>(block->bytes.data());
-      X509* x509 =
-          d2i_X509(nullptr, &der, static_cast<long>(block->bytes.size()));
-      if (x509 == nullptr) die("certificate does not parse");
+      X509* x509 = X509_new_ex(libctx, nullptr);
+      if (d2i_X509(&x509, &der, static_cast<long>(block->bytes.size())) ==
+          nullptr) {
+        die("certificate does not parse");
+      }
       X509_free(x509);
     }
   });
@@ -221,7 +231,13 @@ int main(int argc, char** argv) {
     inflate = inflateFloor(*archiveBytes);
     deflate = deflateFloor(outputContents(*inventory, *acmeConfig));
   }
-  double x509 = x509Floor(inventory->certificates);
+  OSSL_LIB_CTX* keyless = OSSL_LIB_CTX_new();
+  if (keyless == nullptr || OSSL_PROVIDER_load(keyless, "null") == nullptr) {
+    die("cannot make a library context without providers");
+  }
+  double x509 = x509Floor(inventory->certificates, keyless);
+  std::fprintf(stderr, "x509 with key decoding %.3f\n",
+               x509Floor(inventory->certificates, nullptr));
 
   std::printf("read %.3f\ninflate %.3f\ndeflate %.3f\nx509 %.3f\n", read,
               inflate, deflate, x509);

@@ -25,7 +25,8 @@ class Bytes {
     return b;
   }
   std::string Text() {
-    const size_t n = std::min<size_t>(Byte(), data_.size());
+    const size_t length = Byte();  // taken before the rest is measured
+    const size_t n = std::min(length, data_.size());
     std::string text(data_.substr(0, n));
     data_.remove_prefix(n);
     return text;

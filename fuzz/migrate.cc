@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,15 +24,22 @@
 
 namespace {
 
-// The generators write into the working directory: a fresh one per process.
+// The generators write into the working directory: a fresh one per process,
+// removed when the process exits.
+std::string scratchFolder;
+
+void removeScratchFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchFolder, ignored);
+}
+
 void enterScratchFolder() {
-  static const bool entered = [] {
-    char folder[] = "/tmp/acme-migrate-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(folder) != nullptr, "a scratch folder");
-    FUZZ_CHECK(chdir(folder) == 0, "entering the scratch folder");
-    return true;
-  }();
-  (void)entered;
+  if (!scratchFolder.empty()) return;
+  char folder[] = "/tmp/acme-migrate-fuzz-XXXXXX";
+  FUZZ_CHECK(mkdtemp(folder) != nullptr, "a scratch folder");
+  FUZZ_CHECK(chdir(folder) == 0, "entering the scratch folder");
+  scratchFolder = folder;
+  std::atexit(removeScratchFolder);
 }
 
 // The v2 archive reads back entry by entry, version first.

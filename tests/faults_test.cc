@@ -26,16 +26,33 @@ using testing_harness::writeFile;
 const std::string kConfig =
     R"({"ACME":{"Email":"ops@example.com","HTTPChallenge":{"EntryPoint":"web"}}})";
 
-// Accounts whose v2 archive is large (private keys) and whose resolver
-// document is small: the archive meets a file-size limit first.
-Entries bigArchiveInput() {
+// Bytes that deflate cannot shrink, the same on every run.
+std::string noise(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1664525 + 1013904223;
+    c = static_cast<char>(seed >> 24);
+  }
+  return bytes;
+}
+
+// Accounts with private keys of keyBytes each, and optionally one
+// certificate for the last of them: the v2 archive is large, the resolver
+// document small, so the archive meets a file-size limit first.
+Entries archiveInput(int accounts, size_t keyBytes, bool certificate) {
   Entries entries = {{"version", "1"}, {"config.json", kConfig}};
-  for (int i = 0; i < 40; ++i) {
-    const std::string name =
-        "acct" + std::string(1, 'a' + i % 26) + std::string(1, 'a' + i / 26);
+  std::string name;
+  for (int i = 0; i < accounts; ++i) {
+    name = "acct" + std::string(1, 'a' + i % 26) + std::string(1, 'a' + i / 26);
     entries.push_back({"acme/" + name + "/account.json",
                        R"({"Name":")" + name + R"(","PrivateKey":")" +
-                           base64(std::string(3000, 'k')) + R"("})"});
+                           base64(noise(keyBytes, i)) + R"("})"});
+  }
+  if (certificate) {
+    entries.push_back(
+        {"acme/" + name + "/certificates/c1.json",
+         R"({"Certificate":")" + base64(readFile("testdata/rsa.crt")) +
+             R"(","Key":")" + base64(noise(keyBytes, 99)) + R"("})"});
   }
   return entries;
 }
@@ -49,7 +66,7 @@ Entries bigDocumentInput() {
                                          std::string(200000, 'c') + R"("})"}};
 }
 
-constexpr uint64_t kFileLimit = 64 << 10;
+constexpr uint64_t kFileLimit = 64 << 10;  // for the document
 
 const std::string kArchiveStop = "unable to generate new archive: ";
 const std::string kDocumentStop = "unable to generate certificate resolvers: ";
@@ -83,30 +100,47 @@ std::vector<std::string> readableEntries(const std::string& type,
 }
 
 TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
-  for (std::string type : {"tar", "zip"}) {
-    SCOPED_TRACE(type);
-    TempDir dir;
-    writeFile(dir.file("in." + type), makeArchive(type, bigArchiveInput()));
-    const Outcome outcome =
-        run(dir, type, "yaml", Limits{.fileSizeBytes = kFileLimit});
-    EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(kArchiveStop +
-                  "unable to add new ACME account to archive: "
-                  "write backup-v2." +
-                  type + ": file too large",
-              outcome.message);
-    const std::string partial = readFile(dir.file("backup-v2." + type));
-    EXPECT_LE(partial.size(), kFileLimit);
-    EXPECT_GT(partial.size(), 0u);
-    if (type == "tar") {
-      // Every entry written whole before the fault reads back.
-      const auto names = readableEntries(type, partial);
-      ASSERT_FALSE(names.empty());
-      EXPECT_EQ("version", names[0]);
-      EXPECT_GT(names.size(), 5u);
+  const struct Case {
+    std::string name;
+    Entries input;
+    uint64_t limit;
+    std::string phrase;  // of the entry whose bytes meet the limit
+  } cases[] = {
+      // Larger than the output buffer: the limit is met while adding.
+      {"large archive", archiveInput(40, 3000, false), 64 << 10,
+       "unable to add new ACME account to archive"},
+      // Smaller than the output buffer: every entry is added before any byte
+      // reaches the file; the failure must still stop the run.
+      {"small archive", archiveInput(5, 3000, false), 4 << 10,
+       "unable to add new ACME account to archive"},
+      {"small archive ending with a certificate", archiveInput(2, 3000, true),
+       4 << 10, "unable to add new ACME certificate to archive"},
+  };
+  for (const Case& c : cases) {
+    for (std::string type : {"tar", "zip"}) {
+      SCOPED_TRACE(c.name + " " + type);
+      TempDir dir;
+      writeFile(dir.file("in." + type), makeArchive(type, c.input));
+      const Outcome outcome =
+          run(dir, type, "yaml", Limits{.fileSizeBytes = c.limit});
+      EXPECT_EQ(1, outcome.status);
+      EXPECT_EQ(kArchiveStop + c.phrase + ": write backup-v2." + type +
+                    ": file too large",
+                outcome.message);
+      // What was written is left on disk, up to the limit.
+      const std::string partial = readFile(dir.file("backup-v2." + type));
+      EXPECT_EQ(c.limit, partial.size());
+      if (type == "tar") {
+        // Every entry written whole before the fault reads back.
+        const auto names = readableEntries(type, partial);
+        ASSERT_FALSE(names.empty());
+        EXPECT_EQ("version", names[0]);
+        EXPECT_EQ(c.limit > (32 << 10), names.size() > 5);
+      }
+      // The second generator never ran.
+      EXPECT_FALSE(
+          std::filesystem::exists(dir.file("partial-static-conf.yaml")));
     }
-    // The second generator never ran.
-    EXPECT_FALSE(std::filesystem::exists(dir.file("partial-static-conf.yaml")));
   }
 }
 
@@ -158,8 +192,10 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
           dir.file("partial-static-conf." + confType));
       const Outcome outcome = run(dir, type, confType, Limits{});
       EXPECT_EQ(1, outcome.status);
-      EXPECT_EQ(kDocumentStop + "open partial-static-conf." + confType +
-                    ": is a directory",
+      EXPECT_EQ(kDocumentStop +
+                    "unable to create partial static configuration file: "
+                    "open partial-static-conf." +
+                    confType + ": is a directory",
                 outcome.message);
       EXPECT_EQ(2u,
                 readableEntries(type, readFile(dir.file("backup-v2." + type)))

@@ -254,15 +254,13 @@ TEST(HostileTest, TarHeaders) {
        kWalk + "tar: invalid tar header"},
       {"pax header whose size claims 8 GiB", "tar",
        [] {
-         return tarPrefix() +
-                tarHeader("PaxHeaders/x", kOctal8GiB, 'x') +
+         return tarPrefix() + tarHeader("PaxHeaders/x", kOctal8GiB, 'x') +
                 padded(paxRecord("path", "x"));
        },
        kWalk + "unexpected EOF"},
       {"GNU long name claiming 8 GiB", "tar",
        [] {
-         return tarPrefix() +
-                tarHeader("././@LongLink", kOctal8GiB, 'L') +
+         return tarPrefix() + tarHeader("././@LongLink", kOctal8GiB, 'L') +
                 padded("x");
        },
        kWalk + "unexpected EOF"},

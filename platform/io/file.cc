@@ -37,20 +37,21 @@ Result<std::string> ReadFile(const std::string& path) {
   for (;;) {
     size_t room = content.capacity() - content.size();
     if (room >= sizeof chunk) {
-      // Read straight into the reserved space.
+      // Read straight into the reserved space, which is not zeroed first:
+      // for an archive of hundreds of megabytes that would cost as much as
+      // the read itself.
       size_t old = content.size();
-      content.resize(content.capacity());
-      ssize_t n = ::read(fd, content.data() + old, room);
-      if (n < 0 && errno == EINTR) {
-        content.resize(old);
-        continue;
-      }
+      ssize_t n = 0;
+      content.resize_and_overwrite(content.capacity(), [&](char* data, size_t) {
+        n = ::read(fd, data + old, room);
+        return old + (n > 0 ? static_cast<size_t>(n) : 0);
+      });
+      if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         int saved = errno;
         ::close(fd);
         return errors::Fail(PathError("read", path, saved));
       }
-      content.resize(old + static_cast<size_t>(n));
       if (n == 0) break;
       continue;
     }

@@ -67,7 +67,11 @@ void AppendBase64(std::string& out, std::string_view bytes) {
 }
 
 errors::Result<std::string> DecodeBase64(std::string_view text) {
-  std::string out(text.size() / 4 * 3 + 3, '\0');
+  // Every byte up to the final size is written below, so the buffer need
+  // not be zeroed first.
+  std::string out;
+  out.resize_and_overwrite(text.size() / 4 * 3 + 3,
+                           [](char*, size_t size) { return size; });
   char* dst = out.data();
   const auto* src = reinterpret_cast<const uint8_t*>(text.data());
   size_t i = 0;
