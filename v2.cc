@@ -102,17 +102,6 @@ Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
   return {};
 }
 
-// The failure phrase of the last entry addEntries writes.
-std::string_view lastEntryPhrase(const std::vector<oldAccount>& accounts,
-                                 const certificateMap& certificates) {
-  if (accounts.empty()) return "unable to add version to backup archive";
-  auto owned = certificates.find(accounts.back().Name);
-  if (owned == certificates.end() || owned->second.empty()) {
-    return "unable to add new ACME account to archive";
-  }
-  return "unable to add new ACME certificate to archive";
-}
-
 }  // namespace
 
 std::string resolverName(std::string_view accountName,
@@ -139,18 +128,20 @@ Error generateNewArchive(std::string_view challengeType,
     return errors::Wrap("unable to create new archiver", archive.error());
   }
   Error err = addEntries(**archive, challengeType, accounts, certificates);
-  // Added entries may still sit in the buffer: a small archive reaches the
-  // file only here. Their bytes failing to land is a failure of adding them
-  // (as it would be without the buffer), not a closing failure to ignore;
-  // otherwise a full disk would pass for success with the keys lost.
-  if (!err) {
-    if (Error flushErr = buffered.Flush()) {
-      err = errors::Wrap(lastEntryPhrase(accounts, certificates), flushErr);
-    }
+  if (err) {
+    // The entries added so far are kept: close everything, results aside.
+    (*archive)->Close();
+    buffered.Flush();
+    file->Close();
+    return err;
   }
-  (*archive)->Close();
-  buffered.Flush();
-  file->Close();
+  // Until these succeed the archive is not on disk whole: its closing
+  // structures (and, for a small archive, every entry) may still be in the
+  // buffer. A failure here is a failed archive, not a success.
+  Error finishErr = (*archive)->Close();
+  if (Error flushErr = buffered.Flush(); !finishErr) finishErr = flushErr;
+  if (Error closeErr = file->Close(); !finishErr) finishErr = closeErr;
+  if (finishErr) err = errors::Wrap("unable to finish new archive", finishErr);
   return err;
 }
 

@@ -107,14 +107,14 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
     std::string phrase;  // of the entry whose bytes meet the limit
   } cases[] = {
       // Larger than the output buffer: the limit is met while adding.
-      {"large archive", archiveInput(40, 3000, false), 64 << 10,
+      {"large archive", archiveInput(80, 3000, false), 64 << 10,
        "unable to add new ACME account to archive"},
       // Smaller than the output buffer: every entry is added before any byte
       // reaches the file; the failure must still stop the run.
       {"small archive", archiveInput(5, 3000, false), 4 << 10,
-       "unable to add new ACME account to archive"},
+       "unable to finish new archive"},
       {"small archive ending with a certificate", archiveInput(2, 3000, true),
-       4 << 10, "unable to add new ACME certificate to archive"},
+       4 << 10, "unable to finish new archive"},
   };
   for (const Case& c : cases) {
     for (std::string type : {"tar", "zip"}) {
@@ -141,6 +141,31 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
       EXPECT_FALSE(
           std::filesystem::exists(dir.file("partial-static-conf.yaml")));
     }
+  }
+}
+
+// Every entry fits under the limit but the archive's closing structures (the
+// tar end blocks, the zip directory) do not: without them the archive is not
+// whole, so the run must not pass for a success.
+TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    TempDir dir;
+    writeFile(dir.file("in." + type),
+              makeArchive(type, archiveInput(3, 3000, true)));
+    const Outcome whole = run(dir, type, "yaml", Limits{});
+    ASSERT_EQ(0, whole.status) << whole.message;
+    const uint64_t size =
+        std::filesystem::file_size(dir.file("backup-v2." + type));
+    std::filesystem::remove(dir.file("partial-static-conf.yaml"));
+    const uint64_t limit = size - (type == "tar" ? 512 : 10);
+    const Outcome cut = run(dir, type, "yaml", Limits{.fileSizeBytes = limit});
+    EXPECT_EQ(1, cut.status);
+    EXPECT_EQ(kArchiveStop + "unable to finish new archive: write backup-v2." +
+                  type + ": file too large",
+              cut.message);
+    EXPECT_EQ(limit, std::filesystem::file_size(dir.file("backup-v2." + type)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("partial-static-conf.yaml")));
   }
 }
 
