@@ -13,10 +13,8 @@ namespace testing_harness {
 
 namespace {
 
-bool sanitizedBinary() {
-  const char* flag = std::getenv("ACME_MIGRATE_SANITIZED");
-  return flag != nullptr && std::string(flag) == "1";
-}
+// Set by the build: the binary under test carries AddressSanitizer.
+bool sanitizedBinary() { return ACME_MIGRATE_SANITIZED != 0; }
 
 // Everything between fork and exec: only async-signal-safe calls.
 [[noreturn]] void execLimited(const char* binary,

@@ -13,7 +13,7 @@ namespace testing_harness {
 struct Limits {
   // Address space of the child (RLIMIT_AS); 0 for none. A binary built with
   // AddressSanitizer reserves terabytes of address space at start, so for it
-  // (ACME_MIGRATE_SANITIZED=1 in the environment) the same bound is given to
+  // (a build with ACME_SANITIZE) the same bound is given to
   // the sanitizer instead: the process aborts once its resident memory or a
   // single allocation passes it.
   uint64_t memoryBytes = 0;
