@@ -16,6 +16,7 @@
 #include "platform/io/writer.h"
 #include "platform/tar/writer.h"
 #include "platform/zip/writer.h"
+#include "tests/limits.h"
 
 namespace testing_harness {
 
@@ -48,35 +49,7 @@ void writeFile(const std::string& path, const std::string& content) {
 
 RunResult runTool(const std::vector<std::string>& args,
                   const std::string& cwd) {
-  const char* binary = std::getenv("ACME_MIGRATE_BIN");
-  if (!binary) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
-  TempDir capture;
-  std::string outPath = capture.file("stdout"),
-              errPath = capture.file("stderr");
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary));
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(binary, argv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  RunResult result;
-  result.status =
-      WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
-  return result;
+  return runToolLimited(args, cwd, Limits{});
 }
 
 std::string fatalMessage(const std::string& err) {
