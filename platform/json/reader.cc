@@ -316,21 +316,28 @@ Error Reader::ExpectMemberName(std::string_view* name, bool decode) {
   return {};
 }
 
-Result<bool> Reader::AdvanceMember(std::string_view* name, bool decode) {
+Result<bool> Reader::AdvanceInContainer(char close,
+                                        std::string_view afterItem) {
   const bool first = containerJustOpened_;
   containerJustOpened_ = false;
   SkipSpace();
-  if (pos_ < doc_.size() && doc_[pos_] == '}') {
+  if (pos_ < doc_.size() && doc_[pos_] == close) {
     ++pos_;
     --depth_;
     return false;
   }
   if (!first) {
     if (pos_ >= doc_.size() || doc_[pos_] != ',') {
-      return errors::Fail(Unexpected("after object key:value pair"));
+      return errors::Fail(Unexpected(afterItem));
     }
     ++pos_;
   }
+  return true;
+}
+
+Result<bool> Reader::AdvanceMember(std::string_view* name, bool decode) {
+  auto more = AdvanceInContainer('}', "after object key:value pair");
+  if (!more || !*more) return more;
   if (Error err = ExpectMemberName(name, decode)) return errors::Fail(err);
   return true;
 }
@@ -340,21 +347,7 @@ Result<bool> Reader::NextMember(std::string_view& name) {
 }
 
 Result<bool> Reader::NextElement() {
-  const bool first = containerJustOpened_;
-  containerJustOpened_ = false;
-  SkipSpace();
-  if (pos_ < doc_.size() && doc_[pos_] == ']') {
-    ++pos_;
-    --depth_;
-    return false;
-  }
-  if (!first) {
-    if (pos_ >= doc_.size() || doc_[pos_] != ',') {
-      return errors::Fail(Unexpected("after array element"));
-    }
-    ++pos_;
-  }
-  return true;
+  return AdvanceInContainer(']', "after array element");
 }
 
 Result<std::string_view> Reader::Skip() {

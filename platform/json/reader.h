@@ -67,6 +67,8 @@ class Reader {
   Error ScanEscape(std::string& buffer, bool decode);
   Error ExpectMemberName(std::string_view* name, bool decode);
   Result<bool> AdvanceMember(std::string_view* name, bool decode);
+  // Steps past a separating comma, or the closing character (giving false).
+  Result<bool> AdvanceInContainer(char close, std::string_view afterItem);
 
   std::string_view doc_;
   size_t pos_ = 0;
