@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "platform/crypto/read_fixture_test_util.h"
 
 namespace acme {
 namespace {
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in("testdata/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using platform::crypto::ReadFixture;
 
 TEST(CertificateTest, Validate) {
   struct Case {

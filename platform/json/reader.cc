@@ -272,11 +272,9 @@ Result<std::string_view> Reader::ReadString() {
   return ScanString(stringBuffer_, true);
 }
 
-Error Reader::BeginObject() {
+Error Reader::BeginContainer(char open, std::string_view context) {
   SkipSpace();
-  if (pos_ >= doc_.size() || doc_[pos_] != '{') {
-    return Unexpected("looking for beginning of object");
-  }
+  if (pos_ >= doc_.size() || doc_[pos_] != open) return Unexpected(context);
   if (depth_ >= kMaxDepth) {
     return errors::New("exceeded max depth at offset " + std::to_string(pos_));
   }
@@ -286,18 +284,12 @@ Error Reader::BeginObject() {
   return {};
 }
 
+Error Reader::BeginObject() {
+  return BeginContainer('{', "looking for beginning of object");
+}
+
 Error Reader::BeginArray() {
-  SkipSpace();
-  if (pos_ >= doc_.size() || doc_[pos_] != '[') {
-    return Unexpected("looking for beginning of array");
-  }
-  if (depth_ >= kMaxDepth) {
-    return errors::New("exceeded max depth at offset " + std::to_string(pos_));
-  }
-  ++pos_;
-  ++depth_;
-  containerJustOpened_ = true;
-  return {};
+  return BeginContainer('[', "looking for beginning of array");
 }
 
 Error Reader::ExpectMemberName(std::string_view* name, bool decode) {

@@ -67,6 +67,8 @@ class Reader {
   Error ScanEscape(std::string& buffer, bool decode);
   Error ExpectMemberName(std::string_view* name, bool decode);
   Result<bool> AdvanceMember(std::string_view* name, bool decode);
+  // Steps into an object or array opened by the character open.
+  Error BeginContainer(char open, std::string_view context);
   // Steps past a separating comma, or the closing character (giving false).
   Result<bool> AdvanceInContainer(char close, std::string_view afterItem);
 
