@@ -33,11 +33,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 # Runtime dependencies, as dpkg-shlibdeps finds them for a Debian 12 build.
-# The static variant needs glibc only.
+# The static variant has none at all: it runs on any x86-64 Linux kernel 3.2
+# or later. It also comes as a plain tarball of the same files (bin/, share/),
+# for hosts without dpkg.
 if(ACME_STATIC)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  unset(CPACK_DEBIAN_PACKAGE_DEPENDS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   set(CPACK_DEBIAN_FILE_NAME
     "acme-migrate-static_${PROJECT_VERSION}_amd64.deb")
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_PACKAGE_FILE_NAME "acme-migrate-${PROJECT_VERSION}-linux-x86_64")
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_generators.cmake)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6 (>= 2.34), libdeflate0 (>= 1.0), libgcc-s1 (>= 3.0), libssl3 (>= 3.0.0), libstdc++6 (>= 12)")

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 
 namespace platform::crypto {
@@ -58,6 +59,7 @@ errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
                                                  const char* keyType,
                                                  int tagAfterVersion,
                                                  const std::string& failure) {
+  InitLibrary();
   if (der.size() > static_cast<size_t>(LONG_MAX) ||
       TagAfterVersion(der) != tagAfterVersion) {
     ERR_clear_error();
@@ -97,6 +99,7 @@ errors::Result<PrivateKey> ParsePkcs1PrivateKeyDer(std::string_view der) {
 // The decoder of OpenSSL 3.0 also takes type-specific forms when asked for
 // PrivateKeyInfo, so the structure is read with its own parser.
 errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
+  InitLibrary();
   const std::string failure = "x509: failed to parse PKCS #8 private key";
   if (der.size() > static_cast<size_t>(LONG_MAX)) {
     return errors::Fail(errors::New(failure + ": too large"));

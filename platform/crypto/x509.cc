@@ -8,6 +8,7 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 
 namespace platform::crypto {
@@ -66,6 +67,7 @@ OSSL_LIB_CTX* KeylessContext() {
 }  // namespace
 
 errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
+  InitLibrary();
   if (der.size() > static_cast<size_t>(LONG_MAX)) {
     return errors::Fail(errors::New("x509: certificate too large"));
   }
@@ -85,6 +87,7 @@ errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
 }
 
 errors::Result<int64_t> ParseCertificateExpiry(std::string_view der) {
+  InitLibrary();
   OSSL_LIB_CTX* keyless = KeylessContext();
   if (keyless != nullptr && der.size() <= static_cast<size_t>(LONG_MAX)) {
     const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
