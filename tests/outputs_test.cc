@@ -51,13 +51,15 @@ TEST(OutputsTest, AnOutputNamedLikeTheInputStopsTheRun) {
        "archive"},
   };
   for (const Case& c : cases) {
-    for (std::string given : {c.input, "./link-to-input"}) {
+    const std::string type = c.input.substr(c.input.size() - 3);
+    // By its own name, or through a link elsewhere that leads to it.
+    for (const std::string& given : {c.input, "sub/../link." + type}) {
       SCOPED_TRACE(c.input + " as " + given);
       TempDir dir;
-      const std::string type = c.input.substr(c.input.size() - 3);
       const std::string backup = makeArchive(type, kInput);
       writeFile(dir.file(c.input), backup);
-      std::filesystem::create_symlink(c.input, dir.file("link-to-input"));
+      std::filesystem::create_directory(dir.file("sub"));
+      std::filesystem::create_symlink(c.input, dir.file("link." + type));
       const auto result = runTool(
           {"--archive", given, "--static-conf-type", c.confType}, dir.path());
       EXPECT_EQ(1, result.status);
