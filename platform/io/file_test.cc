@@ -1,6 +1,7 @@
 #include "platform/io/file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,9 @@ TEST_F(FileTest, ReadsARegularFileWhole) {
 // A pipe has no size to reserve, and hands its bytes over in short reads.
 TEST_F(FileTest, ReadsAPipeToItsEnd) {
   ASSERT_EQ(0, mkfifo(path("fifo").c_str(), 0600));
+  // A reader that stops early must fail the test, not block the writer for
+  // good or end the process.
+  signal(SIGPIPE, SIG_IGN);
   const std::string sent = numbered(300000);
   std::thread writer([&] {
     std::ofstream out(path("fifo"), std::ios::binary);
