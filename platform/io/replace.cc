@@ -5,7 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <string_view>
 #include <utility>
 
 namespace platform::io {
@@ -16,16 +19,25 @@ namespace {
 // take this many names in a row to make creation fail.
 constexpr int kNewNameAttempts = 100;
 
-// "<name>.new-" and six characters that differ from run to run.
+constexpr std::string_view kNewSuffix = ".new-";
+constexpr size_t kRandomLength = 6;
+
+// "<name>.new-" and six characters that differ from run to run. The last
+// part of name is shortened where the whole would be too long for a file
+// name, which name itself is not.
 std::string newNameFor(const std::string& name, unsigned attempt) {
   static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const size_t baseStart = name.rfind('/') + 1;  // 0 without a slash
+  const size_t baseRoom = NAME_MAX - kNewSuffix.size() - kRandomLength;
+  std::string newName =
+      name.substr(0, baseStart + std::min(name.size() - baseStart, baseRoom));
+  newName += kNewSuffix;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   uint64_t seed = static_cast<uint64_t>(now.tv_nsec) ^
                   (static_cast<uint64_t>(getpid()) << 20) ^
                   (uint64_t{attempt} * 0x9E3779B97F4A7C15u);
-  std::string newName = name + ".new-";
-  for (int i = 0; i < 6; ++i) {
+  for (size_t i = 0; i < kRandomLength; ++i) {
     newName += kDigits[seed % 36];
     seed /= 36;
   }
@@ -67,7 +79,15 @@ Result<ReplacingFile> ReplacingFile::Create(const Folder& folder,
                                             const std::string& name,
                                             mode_t mode) {
   // The rename would refuse a folder only after the whole file was written.
+  // A name ending in a slash can only be a folder; opening it for writing
+  // fails as it would.
   struct stat existing {};
+  if (name.ends_with('/')) {
+    const bool found =
+        ::fstatat(folder.Descriptor(), name.c_str(), &existing, 0) == 0;
+    const int reason = found || errno == ENOENT ? EISDIR : errno;
+    return errors::Fail(PathError("open", name, reason));
+  }
   if (::fstatat(folder.Descriptor(), name.c_str(), &existing,
                 AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISDIR(existing.st_mode)) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,13 @@ TEST_F(ReplacingFileTest, ErrorsNameTheFinalFile) {
   auto taken = ReplacingFile::Create(folder_, "taken", 0600);
   ASSERT_FALSE(taken.has_value());
   EXPECT_EQ("open taken: is a directory", taken.error().Message());
+  // A trailing slash names a folder, whether there is one or not.
+  for (const char* name : {"taken/", "absent/"}) {
+    auto slashed = ReplacingFile::Create(folder_, name, 0600);
+    ASSERT_FALSE(slashed.has_value());
+    EXPECT_EQ("open " + std::string(name) + ": is a directory",
+              slashed.error().Message());
+  }
 
   // A folder that appears while the file is written fails the rename, and
   // the new file goes.
@@ -131,6 +139,16 @@ TEST_F(ReplacingFileTest, ErrorsNameTheFinalFile) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ("open " + path("missing") + ": no such file or directory",
             missing.error().Message());
+}
+
+// The new file's name must fit where the final name just fits.
+TEST_F(ReplacingFileTest, TheLongestNameStillWorks) {
+  const std::string name(NAME_MAX, 'n');
+  auto file = ReplacingFile::Create(folder_, name, 0600);
+  ASSERT_TRUE(file.has_value()) << file.error().Message();
+  ASSERT_FALSE(file->Write("x"));
+  ASSERT_FALSE(file->Commit());
+  EXPECT_EQ(std::vector<std::string>{name}, names());
 }
 
 TEST_F(ReplacingFileTest, WriteErrorsNameTheFinalFile) {
