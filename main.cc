@@ -2,6 +2,7 @@
 // partial v2 static configuration.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
