@@ -1,6 +1,8 @@
 // acme-migrate: turns a v1 backup archive into a v2 backup archive and a
 // partial v2 static configuration.
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "pkg/archive/archive.h"
 #include "platform/flag/flag.h"
 #include "platform/io/file.h"
+#include "platform/io/replace.h"
 #include "resolvers.h"
 #include "scan.h"
 #include "v2.h"
@@ -38,6 +41,9 @@ void reportInventory(const migrate::acmeInventory& inventory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write then fails with its own error, which
+  // ends in the fatal message, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::flag::FlagSet flags(argc > 0 ? argv[0] : "acme-migrate");
   std::string* archivePath =
       flags.String("archive", "", "v1 archive to migrate to v2");
@@ -54,6 +60,8 @@ int main(int argc, char** argv) {
   if (!archiveBytes) {
     fatal("unable to open backup: " + archiveBytes.error().Message());
   }
+  // The input may sit in the working folder under an output's name.
+  auto inputIdentity = platform::io::IdentityOf(*archivePath);
   const archive::Type archiveType = archive::GetExtension(*archivePath);
 
   auto version = migrate::archiveVersion(*archiveBytes, archiveType);
@@ -82,13 +90,18 @@ int main(int argc, char** argv) {
   print("Edit it or add it to an existing static configuration file.\n");
 
   const std::string challengeType = migrate::challengeTypeName(*acmeConfig);
-  if (auto err =
-          migrate::generateNewArchive(challengeType, inventory->accounts,
-                                      inventory->certificates, archiveType)) {
+  const platform::io::Folder workingFolder = platform::io::Folder::Working();
+  const migrate::outputFolder output{
+      workingFolder,
+      inputIdentity ? std::optional(*inputIdentity) : std::nullopt};
+  if (auto err = migrate::generateNewArchive(
+          output, challengeType, inventory->accounts, inventory->certificates,
+          archiveType)) {
     fatal("unable to generate new archive: " + err.Message());
   }
   if (auto err = migrate::generateCertResolvers(
-          *acmeConfig, inventory->accounts, *staticConfType)) {
+          output, *acmeConfig, inventory->accounts, challengeType,
+          *staticConfType)) {
     fatal("unable to generate certificate resolvers: " + err.Message());
   }
   return 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/io/file.h"
 #include "platform/toml/emit.h"
 #include "platform/yaml/emit.h"
 #include "platform/yaml/natural_order.h"
@@ -87,9 +86,9 @@ Mapping DocumentTree(const certResolvers& resolvers, Form form) {
 }  // namespace
 
 certResolvers newCertResolvers(const oldACME& acme,
-                               const std::vector<oldAccount>& accounts) {
+                               const std::vector<oldAccount>& accounts,
+                               std::string_view challengeType) {
   certResolvers resolvers;
-  const std::string challengeName = challengeTypeName(acme);
   for (const oldAccount& account : accounts) {
     acmeResolver resolver;
     resolver.Email = account.Email;
@@ -98,7 +97,7 @@ certResolvers newCertResolvers(const oldACME& acme,
     if (acme.HTTPChallenge) resolver.HTTPChallenge = *acme.HTTPChallenge;
     if (acme.TLSChallenge) resolver.TLSChallenge = tlsChallenge{};
     if (acme.DNSChallenge) resolver.DNSChallenge = *acme.DNSChallenge;
-    resolvers.CertificatesResolvers[account.Name + "-" + challengeName] =
+    resolvers.CertificatesResolvers[resolverName(account.Name, challengeType)] =
         certResolver{.ACME = std::move(resolver)};
   }
   return resolvers;
@@ -122,22 +121,25 @@ std::string certResolversTOML(const certResolvers& resolvers) {
   return platform::toml::Emit(DocumentTree(resolvers, Form::kTOML));
 }
 
-Error generateCertResolvers(const oldACME& acme,
+Error generateCertResolvers(const outputFolder& output, const oldACME& acme,
                             const std::vector<oldAccount>& accounts,
+                            std::string_view challengeType,
                             std::string_view staticConfType) {
   const bool asYAML = staticConfType == "yaml" || staticConfType == "yml";
-  const certResolvers resolvers = newCertResolvers(acme, accounts);
+  const certResolvers resolvers =
+      newCertResolvers(acme, accounts, challengeType);
   const std::string document =
       asYAML ? certResolversYAML(resolvers) : certResolversTOML(resolvers);
 
   const std::string fileName =
       "partial-static-conf." + std::string(staticConfType);
-  auto file = platform::io::File::Create(fileName, 0666);
+  // No secret here: the usual mode of a new file.
+  auto file = createOutput(output, fileName, 0666);
   if (!file) {
     return platform::errors::Wrap(
         "unable to create partial static configuration file", file.error());
   }
-  // The file is closed when it goes out of scope, on every path.
+  // Not committed, the new file is removed when it goes out of scope.
   if (Error err = file->Write(document)) {
     // The YAML encoder reports a failed write as its own error text, so the
     // file system's error is not reachable through it.
@@ -146,7 +148,10 @@ Error generateCertResolvers(const oldACME& acme,
     return platform::errors::Wrap(
         "unable to encode partial static configuration", cause);
   }
-  file->Close();
+  if (Error err = file->Commit()) {
+    return platform::errors::Wrap(
+        "unable to create partial static configuration file", err);
+  }
   return {};
 }
 

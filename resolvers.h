@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output.h"
 #include "platform/errors/errors.h"
 #include "v1.h"
 
@@ -38,16 +39,19 @@ struct certResolvers {
 // One resolver per account; of accounts with the same resolver name the last
 // one wins.
 certResolvers newCertResolvers(const oldACME& acme,
-                               const std::vector<oldAccount>& accounts);
+                               const std::vector<oldAccount>& accounts,
+                               std::string_view challengeType);
 
 // The two document forms, complete, each line ended by a line feed.
 std::string certResolversYAML(const certResolvers& resolvers);
 std::string certResolversTOML(const certResolvers& resolvers);
 
-// Writes "partial-static-conf." + staticConfType in the current directory:
-// YAML when the type is exactly "yaml" or "yml", TOML otherwise.
+// Writes "partial-static-conf." + staticConfType into the output folder:
+// YAML when the type is exactly "yaml" or "yml", TOML otherwise. A file of
+// that name is replaced only once the new one is written whole.
 platform::errors::Error generateCertResolvers(
-    const oldACME& acme, const std::vector<oldAccount>& accounts,
+    const outputFolder& output, const oldACME& acme,
+    const std::vector<oldAccount>& accounts, std::string_view challengeType,
     std::string_view staticConfType);
 
 }  // namespace migrate

@@ -1,38 +1,69 @@
 #include "resolvers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/io/file.h"
+#include "platform/io/replace.h"
+#include "tests/harness.h"
 
 namespace migrate {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a test inside a fresh temporary directory and restores the working
-// directory afterwards.
-class InTempDir {
+// A fresh folder for the generator to write into, removed afterwards.
+class TempFolder {
  public:
-  InTempDir() : previous_(fs::current_path()) {
+  TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "resolvers-XXXXXX");
     dir_ = mkdtemp(pattern.data());
-    fs::current_path(dir_);
+    folder_.emplace(*platform::io::Folder::Open(dir_));
   }
-  ~InTempDir() {
-    fs::current_path(previous_);
-    fs::remove_all(dir_);
+  ~TempFolder() { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name) const { return dir_ / name; }
+  platform::errors::Error generate(const oldACME& acme,
+                                   const std::vector<oldAccount>& accounts,
+                                   std::string_view type) const {
+    return generateCertResolvers({*folder_, std::nullopt}, acme, accounts,
+                                 challengeTypeName(acme), type);
   }
 
  private:
-  fs::path previous_;
   fs::path dir_;
+  std::optional<platform::io::Folder> folder_;
+};
+
+// Lowers the largest file this process may write, with the signal that
+// would end it ignored, for as long as the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit lowered{bytes, previous_.rlim_max};
+    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &lowered));
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_;
 };
 
 std::string ReadBack(const std::string& name) {
@@ -269,11 +300,12 @@ std::vector<DocumentCase> DocumentCases() {
 }
 
 TEST(GenerateCertResolversTest, WritesEachForm) {
-  InTempDir temp;
+  TempFolder temp;
   for (const DocumentCase& c : DocumentCases()) {
     for (const char* type : {"yaml", "yml", "toml"}) {
-      const std::string name = std::string("partial-static-conf.") + type;
-      ASSERT_FALSE(generateCertResolvers(c.acme, c.accounts, type)) << c.name;
+      const std::string name =
+          temp.file(std::string("partial-static-conf.") + type);
+      ASSERT_FALSE(temp.generate(c.acme, c.accounts, type)) << c.name;
       EXPECT_EQ(std::string(type) == "toml" ? c.toml : c.yaml, ReadBack(name))
           << c.name << " as " << type;
     }
@@ -281,30 +313,33 @@ TEST(GenerateCertResolversTest, WritesEachForm) {
 }
 
 TEST(GenerateCertResolversTest, AnyOtherTypeGivesTOMLUnderTheTypedName) {
-  InTempDir temp;
+  TempFolder temp;
   const DocumentCase example = DocumentCases()[0];
   for (const char* type : {"YAML", "json", ""}) {
-    const std::string name = std::string("partial-static-conf.") + type;
-    ASSERT_FALSE(generateCertResolvers(example.acme, example.accounts, type));
+    const std::string name =
+        temp.file(std::string("partial-static-conf.") + type);
+    ASSERT_FALSE(temp.generate(example.acme, example.accounts, type));
     EXPECT_EQ(example.toml, ReadBack(name)) << type;
   }
 }
 
-TEST(GenerateCertResolversTest, TruncatesAnExistingFile) {
-  InTempDir temp;
-  {
-    auto old = platform::io::File::Create("partial-static-conf.yaml", 0666);
-    ASSERT_TRUE(old.has_value());
-    ASSERT_FALSE(old->Write(std::string(4096, 'x')));
-  }
-  ASSERT_FALSE(generateCertResolvers(WithTLS(), {}, "yaml"));
-  EXPECT_EQ("{}\n", ReadBack("partial-static-conf.yaml"));
+TEST(GenerateCertResolversTest, ReplacesAnExistingFile) {
+  TempFolder temp;
+  testing_harness::writeFile(temp.file("partial-static-conf.yaml"),
+                             std::string(4096, 'x'));
+  ASSERT_FALSE(temp.generate(WithTLS(), {}, "yaml"));
+  EXPECT_EQ("{}\n", ReadBack(temp.file("partial-static-conf.yaml")));
+  // No secret: the mode of any new file, not the archive's 0600.
+  const mode_t mask = umask(022);
+  umask(mask);
+  EXPECT_EQ(0666u & ~mask,
+            testing_harness::fileMode(temp.file("partial-static-conf.yaml")));
 }
 
 TEST(GenerateCertResolversTest, CreateFailure) {
-  InTempDir temp;
-  fs::create_directory("partial-static-conf.yaml");
-  platform::errors::Error err = generateCertResolvers(WithTLS(), {}, "yaml");
+  TempFolder temp;
+  fs::create_directory(temp.file("partial-static-conf.yaml"));
+  platform::errors::Error err = temp.generate(WithTLS(), {}, "yaml");
   EXPECT_EQ(
       "unable to create partial static configuration file: "
       "open partial-static-conf.yaml: is a directory",
@@ -313,29 +348,51 @@ TEST(GenerateCertResolversTest, CreateFailure) {
             err.Cause().Message());
 }
 
-TEST(GenerateCertResolversTest, WriteFailure) {
-  InTempDir temp;
-  const std::vector<oldAccount> accounts{Account("a", "m", "c", "k")};
-  fs::create_symlink("/dev/full", "partial-static-conf.yaml");
-  fs::create_symlink("/dev/full", "partial-static-conf.toml");
-
-  platform::errors::Error yamlErr =
-      generateCertResolvers(WithTLS(), accounts, "yaml");
+TEST(GenerateCertResolversTest, WriteFailureKeepsTheEarlierFile) {
+  TempFolder temp;
+  const std::vector<oldAccount> accounts{
+      Account("a", "m", std::string(10000, 'c'), "k")};
+  for (const char* type : {"yaml", "toml"}) {
+    testing_harness::writeFile(
+        temp.file(std::string("partial-static-conf.") + type), "earlier");
+  }
+  platform::errors::Error yamlErr, tomlErr;
+  {
+    FileSizeLimit limit(4096);
+    yamlErr = temp.generate(WithTLS(), accounts, "yaml");
+    tomlErr = temp.generate(WithTLS(), accounts, "toml");
+  }
   EXPECT_EQ(
       "unable to encode partial static configuration: yaml: write error: "
-      "write partial-static-conf.yaml: no space left on device",
+      "write partial-static-conf.yaml: file too large",
       yamlErr.Message());
-
-  platform::errors::Error tomlErr =
-      generateCertResolvers(WithTLS(), accounts, "toml");
   EXPECT_EQ(
       "unable to encode partial static configuration: "
-      "write partial-static-conf.toml: no space left on device",
+      "write partial-static-conf.toml: file too large",
       tomlErr.Message());
   // The file system's error itself stays reachable in the TOML form.
-  EXPECT_EQ("write partial-static-conf.toml: no space left on device",
+  EXPECT_EQ("write partial-static-conf.toml: file too large",
             tomlErr.Cause().Message());
   EXPECT_FALSE(tomlErr.Cause().Cause());
+  // The earlier files are kept, and the new ones are gone.
+  EXPECT_EQ("earlier", ReadBack(temp.file("partial-static-conf.yaml")));
+  EXPECT_EQ("earlier", ReadBack(temp.file("partial-static-conf.toml")));
+  EXPECT_EQ(2, std::distance(fs::directory_iterator(temp.file("")),
+                             fs::directory_iterator()));
+}
+
+TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
+  TempFolder temp;
+  testing_harness::writeFile(temp.file("partial-static-conf.tar"), "backup");
+  auto folder = platform::io::Folder::Open(temp.file(""));
+  const outputFolder output{
+      *folder, *platform::io::IdentityOf(temp.file("partial-static-conf.tar"))};
+  EXPECT_EQ(
+      "unable to create partial static configuration file: "
+      "partial-static-conf.tar is the input archive",
+      generateCertResolvers(output, WithTLS(), {}, "tls-alpn", "tar")
+          .Message());
+  EXPECT_EQ("backup", ReadBack(temp.file("partial-static-conf.tar")));
 }
 
 // The resolvers of a document with awkward names and values, read back by
@@ -350,7 +407,8 @@ TEST(GenerateCertResolversTest, ReadsBackWithYamlCppAndTomlPlusPlus) {
       Account("multi\nline", "\xC3\xA9 \xF0\x9F\x98\x80",
               std::string(60, 'c') + " " + std::string(60, 'd'), "P256"),
       Account("quote\"back\\slash", "", "", "")};
-  const certResolvers resolvers = newCertResolvers(acme, accounts);
+  const certResolvers resolvers =
+      newCertResolvers(acme, accounts, challengeTypeName(acme));
 
   YAML::Node yaml;
   ASSERT_NO_THROW(yaml = YAML::Load(certResolversYAML(resolvers)))

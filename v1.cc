@@ -126,4 +126,12 @@ std::string challengeTypeName(const oldACME& acme) {
   return "";
 }
 
+std::string resolverName(std::string_view accountName,
+                         std::string_view challengeType) {
+  std::string name(accountName);
+  name += '-';
+  name += challengeType;
+  return name;
+}
+
 }  // namespace migrate

@@ -83,4 +83,9 @@ platform::errors::Result<oldCertificate> readOldCertificate(
 // "http", "tls-alpn", "dns" or empty, by that precedence.
 std::string challengeTypeName(const oldACME& acme);
 
+// The name an account is filed and declared under in v2: the account's
+// name, a hyphen and the challenge type name.
+std::string resolverName(std::string_view accountName,
+                         std::string_view challengeType);
+
 }  // namespace migrate

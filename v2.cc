@@ -9,7 +9,6 @@
 #include "pkg/provider/acme/account_json.h"
 #include "pkg/tlsutil/parse.h"
 #include "platform/io/buffered.h"
-#include "platform/io/file.h"
 
 namespace migrate {
 
@@ -104,35 +103,24 @@ Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
 
 }  // namespace
 
-std::string resolverName(std::string_view accountName,
-                         std::string_view challengeType) {
-  std::string name(accountName);
-  name += '-';
-  name += challengeType;
-  return name;
-}
-
-Error generateNewArchive(std::string_view challengeType,
+Error generateNewArchive(const outputFolder& output,
+                         std::string_view challengeType,
                          const std::vector<oldAccount>& accounts,
                          const certificateMap& certificates,
                          const archive::Type& type) {
-  auto file = platform::io::File::Create("backup-v2." + type, kArchiveMode,
-                                         /*restrictModeOfExisting=*/true);
+  auto file = createOutput(output, "backup-v2." + type, kArchiveMode);
   if (!file) {
     return errors::Wrap("unable to create new archive file", file.error());
   }
-  // Closing runs in reverse order of opening: archive, buffer, then file.
+  // Destroyed in reverse order: archive, buffer, then the file, which
+  // removes itself unless committed.
   platform::io::BufferedWriter buffered(*file);
   auto archive = archiver::New(buffered, type);
   if (!archive) {
     return errors::Wrap("unable to create new archiver", archive.error());
   }
-  Error err = addEntries(**archive, challengeType, accounts, certificates);
-  if (err) {
-    // The entries added so far are kept: close everything, results aside.
-    (*archive)->Close();
-    buffered.Flush();
-    file->Close();
+  if (Error err =
+          addEntries(**archive, challengeType, accounts, certificates)) {
     return err;
   }
   // Until these succeed the archive is not on disk whole: its closing
@@ -140,9 +128,9 @@ Error generateNewArchive(std::string_view challengeType,
   // buffer. A failure here is a failed archive, not a success.
   Error finishErr = (*archive)->Close();
   if (Error flushErr = buffered.Flush(); !finishErr) finishErr = flushErr;
-  if (Error closeErr = file->Close(); !finishErr) finishErr = closeErr;
-  if (finishErr) err = errors::Wrap("unable to finish new archive", finishErr);
-  return err;
+  if (!finishErr) finishErr = file->Commit();
+  if (finishErr) return errors::Wrap("unable to finish new archive", finishErr);
+  return {};
 }
 
 }  // namespace migrate

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output.h"
 #include "pkg/archive/archive.h"
 #include "platform/errors/errors.h"
 #include "scan.h"
@@ -11,14 +12,12 @@
 
 namespace migrate {
 
-// The account's name, a hyphen and the challenge type name.
-std::string resolverName(std::string_view accountName,
-                         std::string_view challengeType);
-
-// Writes backup-v2.<type> in the working directory: version, then each
-// account followed by its certificates.
+// Writes backup-v2.<type> into the output folder: version, then each
+// account followed by its certificates. A file of that name is replaced
+// only once the new archive is whole; after a failure it is left as it was.
 platform::errors::Error generateNewArchive(
-    std::string_view challengeType, const std::vector<oldAccount>& accounts,
-    const certificateMap& certificates, const archive::Type& type);
+    const outputFolder& output, std::string_view challengeType,
+    const std::vector<oldAccount>& accounts, const certificateMap& certificates,
+    const archive::Type& type);
 
 }  // namespace migrate

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/harness.h"
@@ -16,15 +17,32 @@ using testing_harness::fileMode;
 using testing_harness::readArchive;
 using testing_harness::readFile;
 using testing_harness::TempDir;
+using testing_harness::writeFile;
 
-// Runs each test in a fresh working directory.
+// Each test writes into a fresh folder.
 class GenerateNewArchiveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
+  GenerateNewArchiveTest()
+      : folder_(*platform::io::Folder::Open(dir_.path())),
+        output_{folder_, std::nullopt} {}
+
+  platform::errors::Error generate(std::string_view challengeType,
+                                   const std::vector<oldAccount>& accounts,
+                                   const certificateMap& certificates,
+                                   const archive::Type& type) {
+    return generateNewArchive(output_, challengeType, accounts, certificates,
+                              type);
   }
-  void TearDown() override { std::filesystem::current_path(previous_); }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  // The names in the folder, sorted.
+  std::vector<std::string> folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   static oldAccount account(const std::string& name) {
     oldAccount account;
@@ -48,15 +66,16 @@ class GenerateNewArchiveTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::filesystem::path previous_;
+  platform::io::Folder folder_;
+  outputFolder output_;
 };
 
 TEST_F(GenerateNewArchiveTest, NoAccountsGivesTheVersionAlone) {
   for (std::string type : {"tar", "zip"}) {
-    ASSERT_FALSE(generateNewArchive("http", {}, {}, type));
+    ASSERT_FALSE(generate("http", {}, {}, type));
     EXPECT_EQ((Entries{{"version", "2"}}),
-              readArchive(type, readFile("backup-v2." + type)));
-    EXPECT_EQ(0600u, fileMode("backup-v2." + type));
+              readArchive(type, readFile(file("backup-v2." + type))));
+    EXPECT_EQ(0600u, fileMode(file("backup-v2." + type)));
   }
 }
 
@@ -67,8 +86,8 @@ TEST_F(GenerateNewArchiveTest, EntriesAreFiledUnderTheResolverName) {
   certificates["orphan"]["x"] = certificate("ec.crt", "orphan");
   std::vector<oldAccount> accounts = {account("prod"), account("default"),
                                       account("prod")};
-  ASSERT_FALSE(generateNewArchive("", accounts, certificates, "tar"));
-  Entries entries = readArchive("tar", readFile("backup-v2.tar"));
+  ASSERT_FALSE(generate("", accounts, certificates, "tar"));
+  Entries entries = readArchive("tar", readFile(file("backup-v2.tar")));
   EXPECT_EQ((std::vector<std::string>{
                 "version", "acme/prod-/account.json", "acme/prod-/aa.json",
                 "acme/prod-/zz.json", "acme/default-/account.json",
@@ -80,7 +99,7 @@ TEST_F(GenerateNewArchiveTest, EntriesAreFiledUnderTheResolverName) {
   EXPECT_NE(std::string::npos, entries[2].second.find(R"("ConfigID":"aa")"));
 }
 
-TEST_F(GenerateNewArchiveTest, ABadCertificateLeavesAClosedPartialArchive) {
+TEST_F(GenerateNewArchiveTest, AFailureKeepsTheEarlierArchive) {
   struct Case {
     std::string pem, cause;
   } cases[] = {
@@ -90,37 +109,78 @@ TEST_F(GenerateNewArchiveTest, ABadCertificateLeavesAClosedPartialArchive) {
   };
   for (const auto& c : cases) {
     for (std::string type : {"tar", "zip"}) {
+      SCOPED_TRACE(type + " " + c.cause);
+      writeFile(file("backup-v2." + type), "the earlier run's archive");
       certificateMap certificates;
       certificates["prod"]["a"] = certificate("ec.crt", "prod");
       certificates["prod"]["b"].Certificate = c.pem;
-      auto err =
-          generateNewArchive("dns", {account("prod")}, certificates, type);
+      auto err = generate("dns", {account("prod")}, certificates, type);
       EXPECT_EQ("unable to parse old ACME certificate: " + c.cause,
                 err.Message());
-      EXPECT_EQ(
-          (std::vector<std::string>{"version", "acme/prod-dns/account.json",
-                                    "acme/prod-dns/a.json"}),
-          names(readArchive(type, readFile("backup-v2." + type))));
+      EXPECT_EQ("the earlier run's archive",
+                readFile(file("backup-v2." + type)));
+      EXPECT_EQ((std::vector<std::string>{"backup-v2." + type}), folder());
+      std::filesystem::remove(file("backup-v2." + type));
     }
   }
 }
 
-TEST_F(GenerateNewArchiveTest, OutputFileProblems) {
-  // An existing file is emptied and made private.
-  testing_harness::writeFile("backup-v2.tar", std::string(5000, 'x'));
-  chmod("backup-v2.tar", 0644);
-  ASSERT_FALSE(generateNewArchive("http", {}, {}, "tar"));
-  EXPECT_EQ(0600u, fileMode("backup-v2.tar"));
-  EXPECT_EQ(2048u, readFile("backup-v2.tar").size());
+TEST_F(GenerateNewArchiveTest, AnExistingFileIsReplacedByAPrivateOne) {
+  // Made by us but readable by all: a file of our own takes its place.
+  writeFile(file("backup-v2.tar"), std::string(5000, 'x'));
+  chmod(file("backup-v2.tar").c_str(), 0644);
+  ASSERT_FALSE(generate("http", {}, {}, "tar"));
+  EXPECT_EQ(0600u, fileMode(file("backup-v2.tar")));
+  EXPECT_EQ(2048u, readFile(file("backup-v2.tar")).size());
 
-  std::filesystem::create_directory("backup-v2.zip");
+  // A symbolic link is replaced, and what it pointed to left alone.
+  writeFile(file("elsewhere"), "not an archive");
+  std::filesystem::create_symlink("elsewhere", file("backup-v2.zip"));
+  ASSERT_FALSE(generate("http", {}, {}, "zip"));
+  EXPECT_FALSE(std::filesystem::is_symlink(file("backup-v2.zip")));
+  EXPECT_EQ("not an archive", readFile(file("elsewhere")));
+  EXPECT_EQ((Entries{{"version", "2"}}),
+            readArchive("zip", readFile(file("backup-v2.zip"))));
+}
+
+TEST_F(GenerateNewArchiveTest, OwnedByAnotherUserIsReplacedByOurs) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+  writeFile(file("backup-v2.tar"), "someone else's");
+  ASSERT_EQ(0, chown(file("backup-v2.tar").c_str(), 65534, 65534));
+  ASSERT_FALSE(generate("http", {}, {}, "tar"));
+  struct stat info {};
+  ASSERT_EQ(0, stat(file("backup-v2.tar").c_str(), &info));
+  EXPECT_EQ(0u, info.st_uid);
+  EXPECT_EQ(0600u, info.st_mode & 07777);
+}
+
+TEST_F(GenerateNewArchiveTest, TheInputIsNeverReplaced) {
+  writeFile(file("in.tar"), "the only copy");
+  output_.input = *platform::io::IdentityOf(file("in.tar"));
+  // The input under the output's name, by its own name, a hard link or a
+  // symbolic link.
+  std::filesystem::create_hard_link(file("in.tar"), file("backup-v2.tar"));
+  std::filesystem::create_symlink("in.tar", file("backup-v2.zip"));
+  for (std::string type : {"tar", "zip"}) {
+    EXPECT_EQ("unable to create new archive file: backup-v2." + type +
+                  " is the input archive",
+              generate("http", {}, {}, type).Message());
+  }
+  EXPECT_EQ("the only copy", readFile(file("in.tar")));
+  EXPECT_EQ(
+      (std::vector<std::string>{"backup-v2.tar", "backup-v2.zip", "in.tar"}),
+      folder());
+}
+
+TEST_F(GenerateNewArchiveTest, CreationFailuresLeaveNothingBehind) {
+  std::filesystem::create_directory(file("backup-v2.zip"));
   EXPECT_EQ(
       "unable to create new archive file: open backup-v2.zip: is a directory",
-      generateNewArchive("http", {}, {}, "zip").Message());
+      generate("http", {}, {}, "zip").Message());
 
   EXPECT_EQ("unable to create new archiver: unknown archive type \"gz\"",
-            generateNewArchive("http", {}, {}, "gz").Message());
-  EXPECT_EQ("", readFile("backup-v2.gz"));
+            generate("http", {}, {}, "gz").Message());
+  EXPECT_EQ((std::vector<std::string>{"backup-v2.zip"}), folder());
 }
 
 }  // namespace

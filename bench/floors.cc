@@ -22,12 +22,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pkg/archive/archive.h"
 #include "platform/crypto/pem.h"
 #include "platform/io/file.h"
+#include "platform/io/replace.h"
 #include "platform/zip/format.h"
 #include "platform/zip/reader.h"
 #include "scan.h"
@@ -128,16 +130,19 @@ double inflateFloor(std::string_view archive) {
 std::vector<std::string> outputContents(const migrate::acmeInventory& inventory,
                                         const migrate::oldACME& acmeConfig) {
   namespace fs = std::filesystem;
-  fs::path previous = fs::current_path();
   std::string scratch = (fs::temp_directory_path() / "acme-floors.XXXXXX");
   if (::mkdtemp(scratch.data()) == nullptr) die("cannot make a scratch folder");
-  fs::current_path(scratch);
-  platform::errors::Error err = migrate::generateNewArchive(
-      migrate::challengeTypeName(acmeConfig), inventory.accounts,
-      inventory.certificates, archive::Type(archive::kZip));
+  platform::errors::Error err;
+  {
+    auto folder = platform::io::Folder::Open(scratch);
+    if (!folder) die(folder.error().Message());
+    err = migrate::generateNewArchive(
+        {*folder, std::nullopt}, migrate::challengeTypeName(acmeConfig),
+        inventory.accounts, inventory.certificates,
+        archive::Type(archive::kZip));
+  }
   if (err) die(err.Message());
-  auto written = platform::io::ReadFile("backup-v2.zip");
-  fs::current_path(previous);
+  auto written = platform::io::ReadFile(scratch + "/backup-v2.zip");
   fs::remove_all(scratch);
   if (!written) die(written.error().Message());
 

@@ -5,6 +5,7 @@ add_library(migrate STATIC
   ${PROJECT_SOURCE_DIR}/version.cc
   ${PROJECT_SOURCE_DIR}/v1.cc
   ${PROJECT_SOURCE_DIR}/scan.cc
+  ${PROJECT_SOURCE_DIR}/output.cc
   ${PROJECT_SOURCE_DIR}/v2.cc
   ${PROJECT_SOURCE_DIR}/resolvers.cc)
 target_include_directories(migrate PUBLIC ${PROJECT_SOURCE_DIR})

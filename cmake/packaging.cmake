@@ -22,12 +22,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "acme-migrate maintainers <acme-migrate@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "migrate the ACME data of an edge proxy backup from v1 to v2")
+# The extended description only: CPack puts the summary line in front.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- acme-migrate reads one v1 backup archive (tar or zip) of a clustered edge
- proxy and writes, in the working directory, a v2 backup archive holding
- every ACME account and certificate filed per certificate resolver, and a
- partial v2 static configuration (YAML or TOML) declaring those resolvers.")
+  " acme-migrate reads one v1 backup archive (tar or zip) of a clustered edge
+ proxy and writes, in the working directory, a v2 backup archive that holds
+ every ACME account and certificate, filed per certificate resolver, and a
+ partial v2 static configuration (YAML or TOML) that declares those
+ resolvers. It never modifies the input, and replaces an output file only
+ once its new content is written whole.")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.h"
 #include "pkg/archive/archivereader/reader.h"
 #include "platform/io/file.h"
+#include "platform/io/replace.h"
 #include "resolvers.h"
 #include "scan.h"
 #include "v1.h"
@@ -24,9 +26,10 @@
 
 namespace {
 
-// The generators write into the working directory: a fresh one per process,
-// removed when the process exits.
+// The generators write into a fresh folder per process, removed when the
+// process exits.
 std::string scratchFolder;
+std::optional<platform::io::Folder> scratch;
 
 void removeScratchFolder() {
   std::error_code ignored;
@@ -37,14 +40,16 @@ void enterScratchFolder() {
   if (!scratchFolder.empty()) return;
   char folder[] = "/tmp/acme-migrate-fuzz-XXXXXX";
   FUZZ_CHECK(mkdtemp(folder) != nullptr, "a scratch folder");
-  FUZZ_CHECK(chdir(folder) == 0, "entering the scratch folder");
+  auto opened = platform::io::Folder::Open(folder);
+  FUZZ_CHECK(opened.has_value(), "opening the scratch folder");
+  scratch.emplace(std::move(*opened));
   scratchFolder = folder;
   std::atexit(removeScratchFolder);
 }
 
 // The v2 archive reads back entry by entry, version first.
 void checkOutput(const archive::Type& type) {
-  auto bytes = platform::io::ReadFile("backup-v2." + type);
+  auto bytes = platform::io::ReadFile(scratchFolder + "/backup-v2." + type);
   FUZZ_CHECK(bytes.has_value(), "the v2 archive exists");
   auto reader = archivereader::New(*bytes, type);
   FUZZ_CHECK(reader.has_value(), "the v2 archive opens");
@@ -81,13 +86,15 @@ void migrateArchive(std::string_view bytes, const archive::Type& type) {
   if (!inventory) return;
 
   const std::string challengeType = migrate::challengeTypeName(acme);
-  const auto err = migrate::generateNewArchive(
-      challengeType, inventory->accounts, inventory->certificates, type);
+  const migrate::outputFolder output{*scratch, std::nullopt};
+  const auto err =
+      migrate::generateNewArchive(output, challengeType, inventory->accounts,
+                                  inventory->certificates, type);
   if (!err) checkOutput(type);
   for (const char* confType : {"yaml", "toml"}) {
-    FUZZ_CHECK(
-        !migrate::generateCertResolvers(acme, inventory->accounts, confType),
-        "the resolver document is written");
+    FUZZ_CHECK(!migrate::generateCertResolvers(
+                   output, acme, inventory->accounts, challengeType, confType),
+               "the resolver document is written");
   }
 }
 

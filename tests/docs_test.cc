@@ -25,6 +25,8 @@
 
 #include <unistd.h>
 
+#include "pkg/archive/archive.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -367,6 +369,34 @@ TEST(DocsTest, TheReadmeDocumentsOnlyMessagesOfTheCode) {
 TEST(DocsTest, TheManualPageAndTheReadmeListTheSameMessages) {
   EXPECT_EQ(documentedFragments(manualMessages()),
             documentedFragments(readmeMessages()));
+}
+
+// Where the type is refused, both documents name the types that are
+// accepted, as the code spells them.
+TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
+  std::istringstream readme(readFile(sourceRoot() / "README.md"));
+  std::string row;
+  for (std::string line; std::getline(readme, line);) {
+    if (line.starts_with("| `unknown archive type")) row = line;
+  }
+  std::istringstream page(readFile(sourceRoot() / "docs/acme-migrate.1"));
+  std::string entry;
+  bool inEntry = false;
+  for (std::string line; std::getline(page, line);) {
+    if (line == ".TP") inEntry = false;
+    if (line.find("unknown archive type") != std::string::npos) inEntry = true;
+    if (inEntry) entry += line + "\n";
+  }
+  ASSERT_FALSE(row.empty());
+  ASSERT_FALSE(entry.empty());
+  for (std::string_view type : {archive::kTar, archive::kZip}) {
+    EXPECT_NE(std::string::npos, row.find("`" + std::string(type) + "`"))
+        << row;
+    EXPECT_TRUE(
+        entry.find(".B " + std::string(type) + "\n") != std::string::npos ||
+        entry.find(".BR " + std::string(type) + " ") != std::string::npos)
+        << entry;
+  }
 }
 
 // The example sessions show what the bundled sample really prints.

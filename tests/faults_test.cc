@@ -1,10 +1,12 @@
 // Write faults: the output cannot be written. Each generator stops the run
-// with its fatal message and exit status 1, and leaves what it wrote before
-// the fault closed on disk.
+// with its fatal message and exit status 1 after the inventory reached
+// standard output; its new file is removed, and a file of the output's name
+// from an earlier run is left as it was.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "pkg/archive/archivereader/reader.h"
@@ -74,6 +76,7 @@ const std::string kDocumentStop = "unable to generate certificate resolvers: ";
 struct Outcome {
   int status;
   std::string message;
+  std::string out;
 };
 
 Outcome run(const TempDir& dir, const std::string& type,
@@ -81,7 +84,34 @@ Outcome run(const TempDir& dir, const std::string& type,
   const auto result = runToolLimited(
       {"--archive", "in." + type, "--static-conf-type", confType}, dir.path(),
       limits);
-  return {result.status, fatalMessage(result.err)};
+  return {result.status, fatalMessage(result.err), result.out};
+}
+
+// What a run prints before either output is created: the inventory and the
+// announcements, which a stop must not lose from a pipe.
+std::string printedBeforeWriting(const std::vector<std::string>& accounts,
+                                 const std::string& type,
+                                 const std::string& confType) {
+  std::string out =
+      "Found " + std::to_string(accounts.size()) + " ACME accounts:\n";
+  for (const std::string& line : accounts) out += "\t" + line + "\n";
+  return out + "\nGenerating a new v2 backup archive with this information " +
+         "(`./backup-v2." + type +
+         "`).\nGenerating a new partial v2 static configuration file " +
+         "(`./partial-static-conf." + confType +
+         "`).\nEdit it or add it to an existing static configuration file.\n";
+}
+const std::vector<std::string> kBigDocumentInventory = {
+    "prod with 0 certificates"};
+
+// The names in the folder, sorted: no new file is left behind.
+std::vector<std::string> folderNames(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The entries of a v2 archive that read back whole, in order, with the
@@ -105,16 +135,17 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
     Entries input;
     uint64_t limit;
     std::string phrase;  // of the entry whose bytes meet the limit
+    int accounts;
   } cases[] = {
       // Larger than the output buffer: the limit is met while adding.
       {"large archive", archiveInput(80, 3000, false), 64 << 10,
-       "unable to add new ACME account to archive"},
+       "unable to add new ACME account to archive", 80},
       // Smaller than the output buffer: every entry is added before any byte
       // reaches the file; the failure must still stop the run.
       {"small archive", archiveInput(5, 3000, false), 4 << 10,
-       "unable to finish new archive"},
+       "unable to finish new archive", 5},
       {"small archive ending with a certificate", archiveInput(2, 3000, true),
-       4 << 10, "unable to finish new archive"},
+       4 << 10, "unable to finish new archive", 2},
   };
   for (const Case& c : cases) {
     for (std::string type : {"tar", "zip"}) {
@@ -127,26 +158,21 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
       EXPECT_EQ(kArchiveStop + c.phrase + ": write backup-v2." + type +
                     ": file too large",
                 outcome.message);
-      // What was written is left on disk, up to the limit.
-      const std::string partial = readFile(dir.file("backup-v2." + type));
-      EXPECT_EQ(c.limit, partial.size());
-      if (type == "tar") {
-        // Every entry written whole before the fault reads back.
-        const auto names = readableEntries(type, partial);
-        ASSERT_FALSE(names.empty());
-        EXPECT_EQ("version", names[0]);
-        EXPECT_EQ(c.limit > (32 << 10), names.size() > 5);
-      }
-      // The second generator never ran.
-      EXPECT_FALSE(
-          std::filesystem::exists(dir.file("partial-static-conf.yaml")));
+      EXPECT_TRUE(outcome.out.starts_with(
+          "Found " + std::to_string(c.accounts) + " ACME accounts:\n"))
+          << outcome.out;
+      EXPECT_TRUE(outcome.out.ends_with(
+          "Edit it or add it to an existing static configuration file.\n"));
+      // Neither the cut archive nor the second output is on disk.
+      EXPECT_EQ((std::vector<std::string>{"in." + type}), folderNames(dir));
     }
   }
 }
 
 // Every entry fits under the limit but the archive's closing structures (the
 // tar end blocks, the zip directory) do not: without them the archive is not
-// whole, so the run must not pass for a success.
+// whole, so the run must not pass for a success. The outputs of an earlier
+// good run stay as they were.
 TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
   for (std::string type : {"tar", "zip"}) {
     SCOPED_TRACE(type);
@@ -155,17 +181,20 @@ TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
               makeArchive(type, archiveInput(3, 3000, true)));
     const Outcome whole = run(dir, type, "yaml", Limits{});
     ASSERT_EQ(0, whole.status) << whole.message;
-    const uint64_t size =
-        std::filesystem::file_size(dir.file("backup-v2." + type));
-    std::filesystem::remove(dir.file("partial-static-conf.yaml"));
-    const uint64_t limit = size - (type == "tar" ? 512 : 10);
+    const std::string archive = readFile(dir.file("backup-v2." + type));
+    const std::string document = readFile(dir.file("partial-static-conf.yaml"));
+    const uint64_t limit = archive.size() - (type == "tar" ? 512 : 10);
     const Outcome cut = run(dir, type, "yaml", Limits{.fileSizeBytes = limit});
     EXPECT_EQ(1, cut.status);
     EXPECT_EQ(kArchiveStop + "unable to finish new archive: write backup-v2." +
                   type + ": file too large",
               cut.message);
-    EXPECT_EQ(limit, std::filesystem::file_size(dir.file("backup-v2." + type)));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("partial-static-conf.yaml")));
+    EXPECT_EQ(whole.out, cut.out);
+    EXPECT_EQ(archive, readFile(dir.file("backup-v2." + type)));
+    EXPECT_EQ(document, readFile(dir.file("partial-static-conf.yaml")));
+    EXPECT_EQ((std::vector<std::string>{"backup-v2." + type, "in." + type,
+                                        "partial-static-conf.yaml"}),
+              folderNames(dir));
   }
 }
 
@@ -183,15 +212,17 @@ TEST(FaultsTest, FileSizeLimitStopsTheDocument) {
                   "unable to encode partial static configuration: " +
                   (confType == "yaml" ? "yaml: write error: " : "") + cause,
               outcome.message);
+    EXPECT_EQ(printedBeforeWriting(kBigDocumentInventory, "tar", confType),
+              outcome.out);
     // The archive came first and is complete.
     const auto names =
         readableEntries("tar", readFile(dir.file("backup-v2.tar")));
     EXPECT_EQ(
         (std::vector<std::string>{"version", "acme/prod-http/account.json"}),
         names);
-    // The document keeps what was written up to the limit.
-    EXPECT_EQ(kFileLimit, std::filesystem::file_size(
-                              dir.file("partial-static-conf." + confType)));
+    // The cut document is removed.
+    EXPECT_EQ((std::vector<std::string>{"backup-v2.tar", "in.tar"}),
+              folderNames(dir));
   }
 }
 
@@ -209,6 +240,8 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
                     "unable to create new archive file: open backup-v2." +
                     type + ": is a directory",
                 outcome.message);
+      EXPECT_EQ(printedBeforeWriting(kBigDocumentInventory, type, "yaml"),
+                outcome.out);
     }
     for (std::string confType : {"yaml", "toml"}) {
       TempDir dir;
@@ -222,6 +255,8 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
                     "open partial-static-conf." +
                     confType + ": is a directory",
                 outcome.message);
+      EXPECT_EQ(printedBeforeWriting(kBigDocumentInventory, type, confType),
+                outcome.out);
       EXPECT_EQ(2u,
                 readableEntries(type, readFile(dir.file("backup-v2." + type)))
                     .size());
@@ -229,23 +264,24 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
   }
 }
 
+// Run as an ordinary user: root writes into a read-only folder.
 TEST(FaultsTest, ReadOnlyFolder) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root writes into a read-only folder; the folder-in-place "
-                    "and file-size cases cover the creation failure";
-  }
   for (std::string type : {"tar", "zip"}) {
     SCOPED_TRACE(type);
     TempDir dir;
     writeFile(dir.file("in." + type), makeArchive(type, bigDocumentInput()));
+    chmod(dir.file("in." + type).c_str(), 0644);
     chmod(dir.path().c_str(), 0555);
-    const Outcome outcome = run(dir, type, "yaml", Limits{});
+    const Outcome outcome =
+        run(dir, type, "yaml", Limits{.unprivileged = true});
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ(kArchiveStop +
                   "unable to create new archive file: open backup-v2." + type +
                   ": permission denied",
               outcome.message);
+    EXPECT_EQ(printedBeforeWriting(kBigDocumentInventory, type, "yaml"),
+              outcome.out);
   }
 }
 

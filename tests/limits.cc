@@ -34,17 +34,27 @@ bool sanitizedBinary() { return ACME_MIGRATE_SANITIZED != 0; }
     const rlimit limit{limits.memoryBytes, limits.memoryBytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
   }
+  // An ignored signal stays ignored across exec: start from the defaults.
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    signal(signalNumber, SIG_DFL);
+  }
   if (limits.fileSizeBytes != 0) {
-    signal(SIGXFSZ, SIG_IGN);  // kept across exec
     const rlimit limit{limits.fileSizeBytes, limits.fileSizeBytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
   }
   std::vector<char*> argv;
+  if (limits.unprivileged && geteuid() == 0) {
+    for (const char* word : {"setpriv", "--reuid=nobody", "--regid=nogroup",
+                             "--clear-groups", "--"}) {
+      argv.push_back(const_cast<char*>(word));
+    }
+  }
+  const char* program = argv.empty() ? binary : "/usr/bin/setpriv";
   argv.push_back(const_cast<char*>(binary));
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   if (!asanOptions.empty()) setenv("ASAN_OPTIONS", asanOptions.c_str(), 1);
-  execv(binary, argv.data());
+  execv(program, argv.data());
   _exit(127);
 }
 

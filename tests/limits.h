@@ -17,10 +17,13 @@ struct Limits {
   // the sanitizer instead: the process aborts once its resident memory or a
   // single allocation passes it.
   uint64_t memoryBytes = 0;
-  // Largest file the child may write (RLIMIT_FSIZE), with SIGXFSZ ignored so
-  // that a write past it fails with EFBIG instead of killing the process; 0
-  // for none.
+  // Largest file the child may write (RLIMIT_FSIZE); 0 for none. The child
+  // starts with every signal at its default action, as from a plain shell,
+  // so the tool itself must keep SIGXFSZ from ending it.
   uint64_t fileSizeBytes = 0;
+  // Run as nobody:nogroup when the tests run as root, so that file
+  // permissions apply to the tool.
+  bool unprivileged = false;
 };
 
 // Like runTool, under the given limits.

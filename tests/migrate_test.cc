@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "tests/harness.h"
 
@@ -242,7 +243,7 @@ TEST(MigrateTest, StopsOfTheScan) {
   }
 }
 
-TEST(MigrateTest, ABadCertificateLeavesAClosedPartialArchive) {
+TEST(MigrateTest, ABadCertificateLeavesNoPartialArchive) {
   for (std::string type : {"tar", "zip"}) {
     TempDir dir;
     Entries entries = sampleEntries();
@@ -255,10 +256,9 @@ TEST(MigrateTest, ABadCertificateLeavesAClosedPartialArchive) {
         "unable to generate new archive: unable to parse old ACME certificate: "
         "unable to decode certificate",
         fatalMessage(result.err));
-    auto written = readArchive(type, readFile(dir.file("backup-v2." + type)));
-    ASSERT_EQ(4u, written.size());
-    EXPECT_EQ("acme/prod-http/zz9.json", written.back().first);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("partial-static-conf.yaml")));
+    // Nothing is left of the archive cut short, nor of the second output.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
+                               std::filesystem::directory_iterator()));
   }
 }
 

@@ -38,6 +38,7 @@ class File : public Writer {
   const std::string& Path() const { return path_; }
 
  private:
+  friend class ReplacingFile;  // writes a new file under its final name
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;

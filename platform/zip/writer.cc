@@ -87,8 +87,9 @@ bool NeedsZip64Sizes(uint64_t compressedSize, uint64_t uncompressedSize) {
 
 }  // namespace
 
-Writer::Writer(platform::io::Writer& dest)
+Writer::Writer(platform::io::Writer& dest, std::optional<uint16_t> unixMode)
     : dest_(&dest),
+      unixMode_(unixMode),
       buffered_(dest.BufferSize() < kBufferSize),
       compressor_(NewCompressor(kCompressionLevel)) {
   if (buffered_) buffer_.reserve(kBufferSize);
@@ -166,7 +167,9 @@ Error Writer::WriteCentralHeader(const EntryRecord& entry) {
   const bool zip64 = wideSizes || entry.offset >= kUint32Max;
   header_.clear();
   PutU32(header_, kCentralHeaderSignature);
-  PutU16(header_, kVersion20);  // made by, on MS-DOS
+  // Made by: the host system in the high byte, the version in the low one.
+  PutU16(header_, unixMode_ ? static_cast<uint16_t>(kHostUnix << 8 | kVersion20)
+                            : kVersion20);
   PutU16(header_, wideSizes ? kVersion45 : kVersion20);
   PutU16(header_, entry.flags);
   PutU16(header_, entry.method);
@@ -180,7 +183,8 @@ Error Writer::WriteCentralHeader(const EntryRecord& entry) {
   PutU16(header_, 0);  // comment length
   PutU16(header_, 0);  // disk number start
   PutU16(header_, 0);  // internal attributes
-  PutU32(header_, 0);  // external attributes
+  // External attributes: on Unix, the file type and mode in the high half.
+  PutU32(header_, unixMode_ ? (kUnixRegularFile | *unixMode_) << 16 : 0u);
   PutU32(header_, std::min(entry.offset, kUint32Max));
   header_.append(names_, entry.nameStart, entry.nameLength);
   if (zip64) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,10 @@ class Writer {
  public:
   // Output goes through a 4096-byte buffer unless dest already holds back at
   // least that much. dest must outlive the writer and is never closed by it.
-  explicit Writer(platform::io::Writer& dest);
+  // With unixMode, every entry is marked as made on Unix with those
+  // permission bits, which extractors restore; without, entries carry none.
+  explicit Writer(platform::io::Writer& dest,
+                  std::optional<uint16_t> unixMode = std::nullopt);
 
   // Writes the local header and the content deflated at level 5. The data
   // descriptor follows at the next Add or at Close, so a failure to write it
@@ -50,6 +54,7 @@ class Writer {
   platform::errors::Error WriteEnd(uint64_t directoryStart);
 
   platform::io::Writer* dest_;
+  std::optional<uint16_t> unixMode_;
   bool buffered_;
   std::string buffer_;                  // pending output when buffered_
   platform::errors::Error writeError_;  // the first destination failure

@@ -78,6 +78,31 @@ TEST(WriterTest, EmptyEntryLayout) {
   EXPECT_EQ(want, WriteArchive({{"e", ""}}));
 }
 
+// With a Unix mode, each central header says "made on Unix" and carries a
+// regular file of that mode in the high half of its external attributes;
+// nothing else changes.
+TEST(WriterTest, UnixModeMarksEveryEntry) {
+  StringWriter out;
+  Writer writer(out, 0600);
+  ASSERT_FALSE(writer.Add("e", ""));
+  ASSERT_FALSE(writer.Add("f", "x"));
+  ASSERT_FALSE(writer.Close());
+  std::string marked = out.Bytes();
+  std::string plain = WriteArchive({{"e", ""}, {"f", "x"}});
+  ASSERT_EQ(plain.size(), marked.size());
+  size_t headers = 0;
+  for (size_t at = marked.find("PK\1\2"); at != std::string::npos;
+       at = marked.find("PK\1\2", at + 1)) {
+    ++headers;
+    EXPECT_EQ(0x0314, U16At(marked, at + 4));           // Unix, version 2.0
+    EXPECT_EQ(0100600u << 16, U32At(marked, at + 38));  // S_IFREG | 0600
+    marked.replace(at + 4, 2, plain, at + 4, 2);
+    marked.replace(at + 38, 4, plain, at + 38, 4);
+  }
+  EXPECT_EQ(2u, headers);
+  EXPECT_EQ(plain, marked);
+}
+
 TEST(WriterTest, SetsUTF8FlagOnlyWhereNeeded) {
   const struct {
     std::string name;

@@ -1,4 +1,4 @@
-// Zip output: deflated entries without time or permissions.
+// Zip output: deflated entries without time, each a Unix file of mode 0600.
 #pragma once
 
 #include <memory>
@@ -10,7 +10,8 @@ namespace archiver {
 
 class zipArchiver : public Archiver {
  public:
-  explicit zipArchiver(platform::io::Writer& dest) : zw(dest) {}
+  // The entries hold private keys: extractors restore them owner-only.
+  explicit zipArchiver(platform::io::Writer& dest) : zw(dest, 0600) {}
 
   Error AddFile(std::string_view name, std::string_view content) override {
     return zw.Add(name, content);
