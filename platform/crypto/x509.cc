@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/crypto/openssl_error.h"
+#include "platform/crypto/openssl_handles.h"
 
 namespace platform::crypto {
 namespace {
@@ -65,6 +66,13 @@ OSSL_LIB_CTX* KeylessContext() {
 
 }  // namespace
 
+Certificate::Certificate(std::unique_ptr<CertificateObject> certificate,
+                         int64_t notAfterUnix)
+    : certificate_(std::move(certificate)), notAfterUnix_(notAfterUnix) {}
+Certificate::Certificate(Certificate&&) noexcept = default;
+Certificate& Certificate::operator=(Certificate&&) noexcept = default;
+Certificate::~Certificate() = default;
+
 errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
   if (der.size() > static_cast<size_t>(LONG_MAX)) {
     return errors::Fail(errors::New("x509: certificate too large"));
@@ -81,7 +89,8 @@ errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
   }
   auto notAfterUnix = NotAfterUnix(x509.get());
   if (!notAfterUnix) return errors::Fail(notAfterUnix.error());
-  return Certificate(std::move(x509), *notAfterUnix);
+  return Certificate(std::make_unique<CertificateObject>(std::move(x509)),
+                     *notAfterUnix);
 }
 
 errors::Result<int64_t> ParseCertificateExpiry(std::string_view der) {
