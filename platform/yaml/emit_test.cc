@@ -12,6 +12,12 @@
 namespace platform::yaml {
 namespace {
 
+using platform::document::Flag;
+using platform::document::Integer;
+using platform::document::List;
+using platform::document::Map;
+using platform::document::Text;
+
 std::string Words(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += i == 0 ? "abcd" : " abcd";
