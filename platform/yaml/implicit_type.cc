@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/text/decimal.h"
+
 namespace platform::yaml {
 namespace {
 
@@ -101,14 +103,14 @@ bool IsYaml11Timestamp(std::string_view text) {
   return s.AtEnd();
 }
 
-// Up to max digits at the cursor as a number; nullopt when there are fewer
-// than min.
+// Up to max (at most four) digits at the cursor as a number; nullopt when
+// there are fewer than min.
 std::optional<int> TakeNumber(Scanner& s, size_t min, size_t max) {
   const size_t start = s.pos;
   if (!s.TakeRun(kDigits, min, max)) return std::nullopt;
-  int value = 0;
-  for (size_t i = start; i < s.pos; ++i) value = value * 10 + (s.text[i] - '0');
-  return value;
+  const auto number =
+      platform::text::ParseSignedDecimal(s.text.substr(start, s.pos - start));
+  return number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
 }
 
 // A number at the cursor of one or two digits below limit.
