@@ -85,7 +85,7 @@ errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
   if (left != 0) {
     return errors::Fail(errors::New(failure + ": trailing data"));
   }
-  return PrivateKey(std::make_unique<KeyObject>(std::move(key)));
+  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
     return errors::Fail(errors::New(
         failure + ": " + TakeOpenSslReason("unsupported key algorithm")));
   }
-  return PrivateKey(std::make_unique<KeyObject>(std::move(key)));
+  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
 }
 
 errors::Result<PrivateKey> ParseEcPrivateKeyDer(std::string_view der) {

@@ -89,8 +89,9 @@ errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
   }
   auto notAfterUnix = NotAfterUnix(x509.get());
   if (!notAfterUnix) return errors::Fail(notAfterUnix.error());
-  return Certificate(std::make_unique<CertificateObject>(std::move(x509)),
-                     *notAfterUnix);
+  return Certificate(
+      std::make_unique<CertificateObject>(CertificateObject{std::move(x509)}),
+      *notAfterUnix);
 }
 
 errors::Result<int64_t> ParseCertificateExpiry(std::string_view der) {
