@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/document/tree.h"
 #include "platform/toml/emit.h"
 #include "platform/yaml/emit.h"
 #include "platform/yaml/natural_order.h"
-#include "platform/yaml/node.h"
 
 namespace migrate {
 namespace {
 
-namespace yaml = platform::yaml;
+namespace document = platform::document;
+using platform::document::Entry;
+using platform::document::Mapping;
 using platform::errors::Error;
-using platform::yaml::Entry;
-using platform::yaml::Mapping;
 
 enum class Form { kYAML, kTOML };
 
@@ -30,7 +30,7 @@ FormRules RulesOf(Form form) {
 }
 
 void AddText(Mapping& m, std::string_view key, const std::string& text) {
-  if (!text.empty()) m.push_back({std::string(key), yaml::Text(text)});
+  if (!text.empty()) m.push_back({std::string(key), document::Text(text)});
 }
 
 Mapping DNSChallengeTable(const dnsChallenge& dns, const FormRules& rules) {
@@ -38,13 +38,13 @@ Mapping DNSChallengeTable(const dnsChallenge& dns, const FormRules& rules) {
   AddText(m, "provider", dns.Provider);
   const int64_t delay = dns.DelayBeforeCheck.Nanoseconds();
   if (delay != 0 || rules.writesZeroDelay) {
-    m.push_back({"delayBeforeCheck", yaml::Integer(delay)});
+    m.push_back({"delayBeforeCheck", document::Integer(delay)});
   }
   if (!dns.Resolvers.empty()) {
-    m.push_back({"resolvers", yaml::List(dns.Resolvers)});
+    m.push_back({"resolvers", document::List(dns.Resolvers)});
   }
   if (dns.DisablePropagationCheck) {
-    m.push_back({"disablePropagationCheck", yaml::Flag(true)});
+    m.push_back({"disablePropagationCheck", document::Flag(true)});
   }
   return m;
 }
@@ -57,14 +57,15 @@ Mapping ACMETable(const acmeResolver& acme, const FormRules& rules) {
   AddText(m, "keyType", acme.KeyType);
   if (acme.DNSChallenge) {
     m.push_back({"dnsChallenge",
-                 yaml::Map(DNSChallengeTable(*acme.DNSChallenge, rules))});
+                 document::Map(DNSChallengeTable(*acme.DNSChallenge, rules))});
   }
   if (acme.HTTPChallenge) {
-    m.push_back({"httpChallenge",
-                 yaml::Map({{std::string(rules.entryPointKey),
-                             yaml::Text(acme.HTTPChallenge->EntryPoint)}})});
+    m.push_back(
+        {"httpChallenge",
+         document::Map({{std::string(rules.entryPointKey),
+                         document::Text(acme.HTTPChallenge->EntryPoint)}})});
   }
-  if (acme.TLSChallenge) m.push_back({"tlsChallenge", yaml::Map({})});
+  if (acme.TLSChallenge) m.push_back({"tlsChallenge", document::Map({})});
   return m;
 }
 
@@ -75,12 +76,13 @@ Mapping DocumentTree(const certResolvers& resolvers, Form form) {
   for (const auto& [name, resolver] : resolvers.CertificatesResolvers) {
     Mapping entry;
     if (resolver.ACME) {
-      entry.push_back({"acme", yaml::Map(ACMETable(*resolver.ACME, rules))});
+      entry.push_back(
+          {"acme", document::Map(ACMETable(*resolver.ACME, rules))});
     }
-    byName.push_back({name, yaml::Map(std::move(entry))});
+    byName.push_back({name, document::Map(std::move(entry))});
   }
   if (byName.empty()) return {};
-  return {{"certificatesResolvers", yaml::Map(std::move(byName))}};
+  return {{"certificatesResolvers", document::Map(std::move(byName))}};
 }
 
 }  // namespace

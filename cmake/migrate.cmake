@@ -10,7 +10,8 @@ add_library(migrate STATIC
   ${PROJECT_SOURCE_DIR}/resolvers.cc)
 target_include_directories(migrate PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(migrate PUBLIC
-  platform_errors platform_io platform_json platform_yaml platform_toml
+  platform_errors platform_io platform_json platform_text platform_yaml
+  platform_toml
   pkg_archivereader pkg_archiver pkg_acme pkg_provider_acme pkg_tlsutil
   pkg_types parse pkg_log)
 

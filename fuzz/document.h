@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/yaml/node.h"
+#include "platform/document/tree.h"
 
 namespace fuzzing {
 
@@ -99,9 +99,9 @@ inline std::string ReadBackText(std::string_view text) {
 // A mapping of texts, flags, integers, text lists and nested mappings (at
 // most four deep). Keys are unique as read back, so a reader that keeps only
 // one of equal keys still sees every entry.
-inline platform::yaml::Mapping BuildMapping(Bytes& in, int depth = 0) {
-  namespace y = platform::yaml;
-  y::Mapping mapping;
+inline platform::document::Mapping BuildMapping(Bytes& in, int depth = 0) {
+  namespace doc = platform::document;
+  doc::Mapping mapping;
   std::set<std::string> keys;
   while (!in.empty()) {
     const uint8_t op = in.Byte();
@@ -111,26 +111,26 @@ inline platform::yaml::Mapping BuildMapping(Bytes& in, int depth = 0) {
     switch (op % 6) {
       case 0:
       case 1:
-        mapping.push_back({std::move(key), y::Text(in.Text())});
+        mapping.push_back({std::move(key), doc::Text(in.Text())});
         break;
       case 2:
-        mapping.push_back({std::move(key), y::Flag(op & 0x80)});
+        mapping.push_back({std::move(key), doc::Flag(op & 0x80)});
         break;
       case 3:
-        mapping.push_back({std::move(key), y::Integer(in.Integer())});
+        mapping.push_back({std::move(key), doc::Integer(in.Integer())});
         break;
       case 4: {
-        y::TextList list((op >> 3) % 5);
+        doc::TextList list((op >> 3) % 5);
         for (auto& item : list) item = in.Text();
-        mapping.push_back({std::move(key), y::List(std::move(list))});
+        mapping.push_back({std::move(key), doc::List(std::move(list))});
         break;
       }
       case 5:
         if (depth < 4) {
           mapping.push_back(
-              {std::move(key), y::Map(BuildMapping(in, depth + 1))});
+              {std::move(key), doc::Map(BuildMapping(in, depth + 1))});
         } else {
-          mapping.push_back({std::move(key), y::Text(in.Text())});
+          mapping.push_back({std::move(key), doc::Text(in.Text())});
         }
         break;
     }

@@ -13,11 +13,11 @@
 
 namespace {
 
-namespace y = platform::yaml;
+namespace doc = platform::document;
 
-void checkTable(const toml::table& table, const y::Mapping& mapping) {
+void checkTable(const toml::table& table, const doc::Mapping& mapping) {
   FUZZ_CHECK(table.size() == mapping.size(), "every key reads back");
-  for (const y::Entry& entry : mapping) {
+  for (const doc::Entry& entry : mapping) {
     const toml::node* value = table.get(fuzzing::ReadBackText(entry.key));
     FUZZ_CHECK(value != nullptr, "a key reads back unchanged");
     const auto& v = entry.value.value;
@@ -30,7 +30,7 @@ void checkTable(const toml::table& table, const y::Mapping& mapping) {
     } else if (const auto* number = std::get_if<int64_t>(&v)) {
       FUZZ_CHECK(value->is_integer() && value->value<int64_t>() == *number,
                  "an integer reads back");
-    } else if (const auto* list = std::get_if<y::TextList>(&v)) {
+    } else if (const auto* list = std::get_if<doc::TextList>(&v)) {
       const toml::array* array = value->as_array();
       FUZZ_CHECK(array && array->size() == list->size(),
                  "a list reads back as an array of the same length");
@@ -42,7 +42,7 @@ void checkTable(const toml::table& table, const y::Mapping& mapping) {
     } else {
       const toml::table* sub = value->as_table();
       FUZZ_CHECK(sub != nullptr, "a mapping reads back as a table");
-      checkTable(*sub, std::get<y::Mapping>(v));
+      checkTable(*sub, std::get<doc::Mapping>(v));
     }
   }
 }
@@ -52,7 +52,7 @@ void checkTable(const toml::table& table, const y::Mapping& mapping) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Bytes in(
       std::string_view(reinterpret_cast<const char*>(data), size));
-  const y::Mapping document = fuzzing::BuildMapping(in);
+  const doc::Mapping document = fuzzing::BuildMapping(in);
   const std::string written = platform::toml::Emit(document);
   toml::table read;
   try {

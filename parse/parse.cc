@@ -1,9 +1,9 @@
 #include "parse/parse.h"
 
 #include <limits>
-#include <optional>
 
 #include "platform/json/reader.h"
+#include "platform/text/decimal.h"
 
 namespace parse {
 
@@ -33,27 +33,6 @@ constexpr Unit kUnits[] = {
 
 Error InvalidDuration(std::string_view text) {
   return errors::New("time: invalid duration " + std::string(text));
-}
-
-// An optional sign and one or more digits, fitting in 64 bits.
-std::optional<int64_t> ParseWholeNumber(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulate the magnitude as unsigned so the most negative value fits.
-  uint64_t magnitude = 0;
-  const uint64_t limit = negative ? uint64_t{1} << 63 : uint64_t(kMax);
-  for (char c : text) {
-    if (!IsDigit(c)) return std::nullopt;
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return std::nullopt;
-    magnitude = magnitude * 10 + digit;
-  }
-  return negative ? static_cast<int64_t>(0 - magnitude)
-                  : static_cast<int64_t>(magnitude);
 }
 
 // Writes v's last prec digits as a fraction (trailing zeros and a bare point
@@ -175,7 +154,7 @@ platform::errors::Result<int64_t> ParseDurationText(std::string_view text) {
 }
 
 Error Duration::Set(std::string_view text) {
-  if (std::optional<int64_t> seconds = ParseWholeNumber(text)) {
+  if (const auto seconds = platform::text::ParseSignedDecimal(text)) {
     // Beyond about 292 years the count leaves 64 bits: refused rather than
     // wrapped into a meaningless value.
     constexpr int64_t kSecond = 1000000000;
@@ -240,7 +219,7 @@ std::string Duration::MarshalJSON() const {
 }
 
 Error Duration::UnmarshalJSON(std::string_view raw) {
-  if (std::optional<int64_t> count = ParseWholeNumber(raw)) {
+  if (const auto count = platform::text::ParseSignedDecimal(raw)) {
     nanoseconds_ = *count;
     return {};
   }

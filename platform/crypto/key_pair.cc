@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/x509.h"
@@ -42,7 +43,7 @@ std::string ListTypes(const std::vector<std::string>& types) {
 errors::Result<PrivateKey> ParseAnyPrivateKeyDer(std::string_view der) {
   if (auto key = ParsePkcs1PrivateKeyDer(der)) return key;
   if (auto key = ParsePkcs8PrivateKeyDer(der)) {
-    if (!IsCertificateKeyType(EVP_PKEY_get_base_id(key->pkey.get()))) {
+    if (key->Algorithm() == KeyAlgorithm::kOther) {
       return errors::Fail(errors::New(
           "tls: found unknown private key type in PKCS#8 wrapping"));
     }
@@ -115,16 +116,16 @@ errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem) {
   auto key = ParseAnyPrivateKeyDer(*keyDer);
   if (!key) return key.error();
 
-  EVP_PKEY* publicKey = X509_get0_pubkey(leaf->Handle());
+  EVP_PKEY* publicKey = X509_get0_pubkey(leaf->Object().x509.get());
   int publicType = publicKey ? EVP_PKEY_get_base_id(publicKey) : EVP_PKEY_NONE;
   if (!IsCertificateKeyType(publicType)) {
     ERR_clear_error();
     return errors::New("tls: unknown public key algorithm");
   }
-  if (EVP_PKEY_get_base_id(key->pkey.get()) != publicType) {
+  if (EVP_PKEY_get_base_id(key->Object().pkey.get()) != publicType) {
     return errors::New("tls: private key type does not match public key type");
   }
-  if (EVP_PKEY_eq(publicKey, key->pkey.get()) != 1) {
+  if (EVP_PKEY_eq(publicKey, key->Object().pkey.get()) != 1) {
     ERR_clear_error();
     return errors::New("tls: private key does not match public key");
   }

@@ -1,4 +1,5 @@
-// Owning handles for the OpenSSL objects this folder creates.
+// Owning handles for the OpenSSL objects this folder creates. Only the
+// sources of this folder include it: the public headers name our own types.
 #pragma once
 
 #include <openssl/decoder.h>
@@ -28,5 +29,13 @@ using X509Ptr = std::unique_ptr<X509, X509Free>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 using Pkcs8InfoPtr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8InfoFree>;
 using DecoderCtxPtr = std::unique_ptr<OSSL_DECODER_CTX, DecoderCtxFree>;
+
+// The objects behind PrivateKey and Certificate.
+struct KeyObject {
+  EvpPkeyPtr pkey;  // never null
+};
+struct CertificateObject {
+  X509Ptr x509;  // never null
+};
 
 }  // namespace platform::crypto

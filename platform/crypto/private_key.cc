@@ -9,6 +9,7 @@
 
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
+#include "platform/crypto/openssl_handles.h"
 
 namespace platform::crypto {
 namespace {
@@ -86,10 +87,28 @@ errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
   if (left != 0) {
     return errors::Fail(errors::New(failure + ": trailing data"));
   }
-  return PrivateKey{std::move(key)};
+  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
 }
 
 }  // namespace
+
+PrivateKey::PrivateKey(std::unique_ptr<KeyObject> key) : key_(std::move(key)) {}
+PrivateKey::PrivateKey(PrivateKey&&) noexcept = default;
+PrivateKey& PrivateKey::operator=(PrivateKey&&) noexcept = default;
+PrivateKey::~PrivateKey() = default;
+
+KeyAlgorithm PrivateKey::Algorithm() const {
+  switch (EVP_PKEY_get_base_id(key_->pkey.get())) {
+    case EVP_PKEY_RSA:
+      return KeyAlgorithm::kRsa;
+    case EVP_PKEY_EC:
+      return KeyAlgorithm::kEc;
+    case EVP_PKEY_ED25519:
+      return KeyAlgorithm::kEd25519;
+    default:
+      return KeyAlgorithm::kOther;
+  }
+}
 
 errors::Result<PrivateKey> ParsePkcs1PrivateKeyDer(std::string_view der) {
   return DecodeTypeSpecificDer(der, "RSA", V_ASN1_INTEGER,
@@ -120,7 +139,7 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
     return errors::Fail(errors::New(
         failure + ": " + TakeOpenSslReason("unsupported key algorithm")));
   }
-  return PrivateKey{std::move(key)};
+  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
 }
 
 errors::Result<PrivateKey> ParseEcPrivateKeyDer(std::string_view der) {

@@ -1,15 +1,32 @@
 // Private keys from DER in their three common encodings.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
-#include "platform/crypto/openssl_handles.h"
 #include "platform/errors/errors.h"
 
 namespace platform::crypto {
 
-struct PrivateKey {
-  EvpPkeyPtr pkey;  // never null in a parsed key
+// The key algorithms told apart by callers; kOther stands for the rest.
+enum class KeyAlgorithm { kRsa, kEc, kEd25519, kOther };
+
+// The library's key object; only the sources of this folder see inside it.
+struct KeyObject;
+
+// A parsed private key. It is moved, not copied.
+class PrivateKey {
+ public:
+  explicit PrivateKey(std::unique_ptr<KeyObject> key);
+  PrivateKey(PrivateKey&&) noexcept;
+  PrivateKey& operator=(PrivateKey&&) noexcept;
+  ~PrivateKey();
+
+  KeyAlgorithm Algorithm() const;
+  const KeyObject& Object() const { return *key_; }
+
+ private:
+  std::unique_ptr<KeyObject> key_;  // never null in a parsed key
 };
 
 // A PKCS #1 RSAPrivateKey ("RSA PRIVATE KEY").

@@ -22,20 +22,26 @@ TEST(PrivateKeyTest, EachParserReadsOnlyItsEncoding) {
     const char* name;
     std::string der;
     bool pkcs1, pkcs8, ec;
-    int type;
+    KeyAlgorithm algorithm;
   };
   const Case cases[] = {
       {"rsa pkcs1", ReadFixture("rsa.pkcs1.der"), true, false, false,
-       EVP_PKEY_RSA},
+       KeyAlgorithm::kRsa},
       {"rsa pkcs8", PemBytes("rsa.pkcs8.pem"), false, true, false,
-       EVP_PKEY_RSA},
-      {"ec sec1", PemBytes("ec.sec1.pem"), false, false, true, EVP_PKEY_EC},
-      {"ec pkcs8", PemBytes("ec.pkcs8.pem"), false, true, false, EVP_PKEY_EC},
+       KeyAlgorithm::kRsa},
+      {"ec sec1", PemBytes("ec.sec1.pem"), false, false, true,
+       KeyAlgorithm::kEc},
+      {"ec pkcs8", PemBytes("ec.pkcs8.pem"), false, true, false,
+       KeyAlgorithm::kEc},
       {"ed25519 pkcs8", PemBytes("ed25519.pkcs8.pem"), false, true, false,
-       EVP_PKEY_ED25519},
-      {"rsa public key", ReadFixture("rsa.public.der"), false, false, false, 0},
-      {"encrypted pkcs8", PemBytes("ec.encrypted.pem"), false, false, false, 0},
-      {"empty", "", false, false, false, 0},
+       KeyAlgorithm::kEd25519},
+      {"x25519 pkcs8", PemBytes("x25519.pkcs8.pem"), false, true, false,
+       KeyAlgorithm::kOther},
+      {"rsa public key", ReadFixture("rsa.public.der"), false, false, false,
+       KeyAlgorithm::kOther},
+      {"encrypted pkcs8", PemBytes("ec.encrypted.pem"), false, false, false,
+       KeyAlgorithm::kOther},
+      {"empty", "", false, false, false, KeyAlgorithm::kOther},
   };
   using Parser = platform::errors::Result<PrivateKey> (*)(std::string_view);
   for (const Case& c : cases) {
@@ -49,7 +55,7 @@ TEST(PrivateKeyTest, EachParserReadsOnlyItsEncoding) {
       auto key = parse(c.der);
       ASSERT_EQ(accepts, key.has_value());
       if (accepts) {
-        EXPECT_EQ(c.type, EVP_PKEY_get_base_id(key->pkey.get()));
+        EXPECT_EQ(c.algorithm, key->Algorithm());
       }
     }
   }

@@ -10,6 +10,7 @@
 
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
+#include "platform/crypto/openssl_handles.h"
 
 namespace platform::crypto {
 namespace {
@@ -66,6 +67,13 @@ OSSL_LIB_CTX* KeylessContext() {
 
 }  // namespace
 
+Certificate::Certificate(std::unique_ptr<CertificateObject> certificate,
+                         int64_t notAfterUnix)
+    : certificate_(std::move(certificate)), notAfterUnix_(notAfterUnix) {}
+Certificate::Certificate(Certificate&&) noexcept = default;
+Certificate& Certificate::operator=(Certificate&&) noexcept = default;
+Certificate::~Certificate() = default;
+
 errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
   InitLibrary();
   if (der.size() > static_cast<size_t>(LONG_MAX)) {
@@ -83,7 +91,9 @@ errors::Result<Certificate> ParseCertificateDer(std::string_view der) {
   }
   auto notAfterUnix = NotAfterUnix(x509.get());
   if (!notAfterUnix) return errors::Fail(notAfterUnix.error());
-  return Certificate(std::move(x509), *notAfterUnix);
+  return Certificate(
+      std::make_unique<CertificateObject>(CertificateObject{std::move(x509)}),
+      *notAfterUnix);
 }
 
 errors::Result<int64_t> ParseCertificateExpiry(std::string_view der) {

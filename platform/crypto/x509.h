@@ -2,26 +2,33 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <utility>
 
-#include "platform/crypto/openssl_handles.h"
 #include "platform/errors/errors.h"
 
 namespace platform::crypto {
 
-// A parsed certificate: never empty, so the expiry is always there.
+// The library's certificate object; only the sources of this folder see
+// inside it.
+struct CertificateObject;
+
+// A parsed certificate: never empty, so the expiry is always there. It is
+// moved, not copied.
 class Certificate {
  public:
-  Certificate(X509Ptr x509, int64_t notAfterUnix)
-      : x509_(std::move(x509)), notAfterUnix_(notAfterUnix) {}
+  Certificate(std::unique_ptr<CertificateObject> certificate,
+              int64_t notAfterUnix);
+  Certificate(Certificate&&) noexcept;
+  Certificate& operator=(Certificate&&) noexcept;
+  ~Certificate();
 
-  X509* Handle() const { return x509_.get(); }
+  const CertificateObject& Object() const { return *certificate_; }
   // The expiry (notAfter), in seconds since the Unix epoch (UTC).
   int64_t NotAfterUnix() const { return notAfterUnix_; }
 
  private:
-  X509Ptr x509_;
+  std::unique_ptr<CertificateObject> certificate_;
   int64_t notAfterUnix_;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
 #include "platform/crypto/read_fixture_test_util.h"
 
@@ -20,7 +21,7 @@ std::string CertificateDer(const std::string& fixture) {
 TEST(ParseCertificateDerTest, GivesExpiryInUnixSeconds) {
   auto cert = ParseCertificateDer(CertificateDer("ec.cert.pem"));
   ASSERT_TRUE(cert) << cert.error().Message();
-  ASSERT_NE(nullptr, cert->Handle());
+  ASSERT_NE(nullptr, cert->Object().x509);
   EXPECT_EQ(std::stoll(ReadFixture("ec.cert.notafter")), cert->NotAfterUnix());
 }
 

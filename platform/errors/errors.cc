@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/text/utf8.h"
+
 namespace platform::errors {
 
 const std::string& Error::Message() const {
@@ -50,27 +52,6 @@ const Error& UnexpectedEOF() {
 
 namespace {
 
-// Decodes one UTF-8 sequence at text[i]; gives the code point and its length,
-// or length 0 for a byte that does not start a valid sequence.
-std::pair<char32_t, size_t> DecodeRune(std::string_view text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  uint8_t b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (len == 0 || b0 > 0xF4 || i + len > text.size()) return {0, 0};
-  char32_t cp = b0 & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    uint8_t b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return {0, 0};
-  }
-  return {cp, len};
-}
-
 // Printable outside ASCII: everything but the C1 controls, format and
 // separator characters that are commonly invisible, and non-characters.
 bool IsPrintableNonASCII(char32_t cp) {
@@ -103,12 +84,13 @@ std::string Quote(std::string_view text) {
   out.reserve(text.size() + 2);
   out += '"';
   for (size_t i = 0; i < text.size();) {
-    auto [cp, len] = DecodeRune(text, i);
+    const auto [cp, len] = platform::text::DecodeRune(text, i);
     if (len == 0) {
       AppendHex(out, 'x', static_cast<uint8_t>(text[i]), 2);
       ++i;
       continue;
     }
+    // clang-format off
     switch (cp) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -119,6 +101,7 @@ std::string Quote(std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       case '\v': out += "\\v"; break;
+      // clang-format on
       default:
         if (cp < 0x80) {
           if (cp >= 0x20 && cp < 0x7F) {

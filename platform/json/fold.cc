@@ -1,8 +1,11 @@
 #include "platform/json/fold.h"
 
-#include "platform/json/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::json {
+
+using platform::text::DecodeRune;
+using platform::text::Rune;
 
 namespace {
 

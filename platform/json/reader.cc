@@ -4,9 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/json/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::json {
+
+using platform::text::AppendRune;
+using platform::text::DecodeRune;
+using platform::text::kReplacementRune;
+using platform::text::Rune;
 
 namespace errors = platform::errors;
 

@@ -4,9 +4,12 @@
 
 #include "platform/json/base64.h"
 #include "platform/json/reader.h"
-#include "platform/json/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::json {
+
+using platform::text::DecodeRune;
+using platform::text::Rune;
 
 namespace errors = platform::errors;
 

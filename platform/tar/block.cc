@@ -5,9 +5,6 @@
 namespace platform::tar {
 namespace {
 
-constexpr std::string_view kMagicUstar("ustar\0", 6);
-constexpr std::string_view kMagicGnu("ustar ", 6);
-constexpr std::string_view kVersionGnu(" \0", 2);
 constexpr std::string_view kTrailerStar("tar\0", 4);
 
 struct Sums {

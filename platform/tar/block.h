@@ -12,6 +12,11 @@ namespace platform::tar {
 
 inline constexpr size_t kBlockSize = 512;
 
+// The zero bytes that fill an entry of size bytes up to a whole block.
+inline constexpr int64_t BlockPadding(int64_t size) {
+  return -size & static_cast<int64_t>(kBlockSize - 1);
+}
+
 struct Field {
   size_t offset;
   size_t size;
@@ -34,6 +39,11 @@ inline constexpr Field kGnameField{297, 32};
 inline constexpr Field kDevmajorField{329, 8};
 inline constexpr Field kDevminorField{337, 8};
 inline constexpr Field kUstarPrefixField{345, 155};
+
+// The magic (and version) that tell the formats apart.
+inline constexpr std::string_view kMagicUstar("ustar\0", 6);
+inline constexpr std::string_view kMagicGnu("ustar ", 6);
+inline constexpr std::string_view kVersionGnu(" \0", 2);
 
 // GNU: times where ustar keeps its prefix, and the in-header sparse map.
 inline constexpr Field kGnuAccessTimeField{345, 12};

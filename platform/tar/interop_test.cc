@@ -12,16 +12,13 @@
 #include "platform/io/file.h"
 #include "platform/io/writer.h"
 #include "platform/tar/reader.h"
+#include "platform/tar/test_util.h"
 #include "platform/tar/writer.h"
 
 namespace platform::tar {
 namespace {
 
 using platform::errors::EndOfStream;
-
-constexpr int64_t kStampSeconds = 1577934245;  // 2020-01-02 03:04:05 UTC
-const std::chrono::system_clock::time_point kStamp{
-    std::chrono::seconds(kStampSeconds)};
 
 struct Item {
   std::string name;

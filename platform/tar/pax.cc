@@ -1,6 +1,6 @@
 #include "platform/tar/pax.h"
 
-#include <limits>
+#include "platform/text/decimal.h"
 
 namespace platform::tar {
 namespace {
@@ -24,7 +24,7 @@ std::optional<PaxRecord> ParsePaxRecord(std::string_view data,
                                         std::string_view& rest) {
   size_t space = data.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
-  std::optional<int64_t> length = ParseDecimal(data.substr(0, space));
+  const auto length = platform::text::ParseSignedDecimal(data.substr(0, space));
   if (!length || *length < 5 || static_cast<uint64_t>(*length) > data.size() ||
       static_cast<size_t>(*length) <= space + 1) {
     return std::nullopt;
@@ -77,30 +77,9 @@ std::optional<PaxRecords> ParsePaxRecords(std::string_view data) {
   return parsed;
 }
 
-std::optional<int64_t> ParseDecimal(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulate the magnitude; its limit is one more for negative numbers.
-  uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) +
-                   (negative ? 1 : 0);
-  uint64_t magnitude = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    uint64_t digit = static_cast<uint64_t>(c - '0');
-    if (magnitude > (limit - digit) / 10) return std::nullopt;
-    magnitude = magnitude * 10 + digit;
-  }
-  if (negative) return static_cast<int64_t>(0 - magnitude);
-  return static_cast<int64_t>(magnitude);
-}
-
 std::optional<UnixTime> ParsePaxTime(std::string_view text) {
   size_t dot = text.find('.');
-  std::optional<int64_t> seconds = ParseDecimal(text.substr(0, dot));
+  const auto seconds = platform::text::ParseSignedDecimal(text.substr(0, dot));
   if (!seconds) return std::nullopt;
   UnixTime time{*seconds, 0};
   if (dot == std::string_view::npos) return time;

@@ -53,9 +53,6 @@ struct PaxRecords {
 // records out of order.
 std::optional<PaxRecords> ParsePaxRecords(std::string_view data);
 
-// A signed decimal integer with an optional sign and nothing else.
-std::optional<int64_t> ParseDecimal(std::string_view text);
-
 struct UnixTime {
   int64_t seconds = 0;
   int64_t nanoseconds = 0;  // same sign as seconds

@@ -7,6 +7,7 @@
 
 #include "platform/tar/block.h"
 #include "platform/tar/pax.h"
+#include "platform/text/decimal.h"
 
 namespace platform::tar {
 
@@ -46,10 +47,6 @@ bool IsZeroBlock(std::string_view block) {
 
 // How many times the whole archive's size a sparse entry may expand to.
 constexpr uint64_t kMaxSparseExpansion = 1024;
-
-int64_t BlockPadding(int64_t size) {
-  return -size & static_cast<int64_t>(kBlockSize - 1);
-}
 
 // Times beyond what the clock can hold (some 292 years either side of 1970)
 // are pinned to its ends rather than overflowing.
@@ -146,7 +143,7 @@ Error MergePax(const PaxRecords& pax, Header& hdr) {
         NumberRecord{kPaxSize, &hdr.Size}}) {
     std::string_view value = pax.Get(record.key);
     if (value.empty()) continue;
-    std::optional<int64_t> number = ParseDecimal(value);
+    const auto number = platform::text::ParseSignedDecimal(value);
     if (!number) return ErrHeader();
     *record.field = *number;
   }
@@ -339,7 +336,7 @@ Error Reader::ReadSparseMap(Header& hdr, std::string_view block,
     std::string_view size = pax->Get(kPaxGnuSparseSize);
     if (size.empty()) size = pax->Get(kPaxGnuSparseRealSize);
     if (!size.empty()) {
-      std::optional<int64_t> realSize = ParseDecimal(size);
+      const auto realSize = platform::text::ParseSignedDecimal(size);
       if (!realSize) return ErrHeader();
       hdr.Size = *realSize;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/io/file.h"
 #include "platform/tar/block.h"
+#include "platform/tar/test_util.h"
 
 namespace platform::tar {
 namespace {
@@ -266,11 +267,6 @@ std::string HeaderBlock(std::string_view name, char typeflag, int64_t size) {
   FormatString(block, kVersionField, "00");
   SetChecksum(block);
   return block;
-}
-
-std::string Padded(std::string data) {
-  data.resize((data.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
-  return data;
 }
 
 // A header with the field replaced, its checksum made right again.

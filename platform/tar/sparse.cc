@@ -5,6 +5,7 @@
 #include "platform/tar/block.h"
 #include "platform/tar/pax.h"
 #include "platform/tar/reader.h"
+#include "platform/text/decimal.h"
 
 namespace platform::tar {
 
@@ -26,7 +27,7 @@ bool AppendOldGnuSparseEntries(std::string_view entries, SparseMap& map) {
 
 std::optional<SparseMap> ParseSparseMap0x1(std::string_view numBlocks,
                                            std::string_view mapText) {
-  std::optional<int64_t> count = ParseDecimal(numBlocks);
+  const auto count = platform::text::ParseSignedDecimal(numBlocks);
   if (!count || *count < 0 ||
       *count > std::numeric_limits<int64_t>::max() / 2) {
     return std::nullopt;
@@ -41,10 +42,12 @@ std::optional<SparseMap> ParseSparseMap0x1(std::string_view numBlocks,
   map.reserve(static_cast<size_t>(*count));
   while (!mapText.empty()) {
     size_t comma = mapText.find(',');
-    std::optional<int64_t> offset = ParseDecimal(mapText.substr(0, comma));
+    const auto offset =
+        platform::text::ParseSignedDecimal(mapText.substr(0, comma));
     mapText = mapText.substr(comma + 1);
     comma = mapText.find(',');
-    std::optional<int64_t> length = ParseDecimal(mapText.substr(0, comma));
+    const auto length =
+        platform::text::ParseSignedDecimal(mapText.substr(0, comma));
     mapText = comma == std::string_view::npos ? std::string_view()
                                               : mapText.substr(comma + 1);
     if (!offset || !length) return std::nullopt;
@@ -65,7 +68,7 @@ Result<SparseMap1x0> ParseSparseMap1x0(std::string_view data) {
 
   std::optional<std::string_view> countLine = nextLine();
   if (!countLine) return Fail(platform::errors::UnexpectedEOF());
-  std::optional<int64_t> count = ParseDecimal(*countLine);
+  const auto count = platform::text::ParseSignedDecimal(*countLine);
   if (!count || *count < 0 ||
       *count > std::numeric_limits<int64_t>::max() / 2) {
     return Fail(ErrHeader());
@@ -78,13 +81,14 @@ Result<SparseMap1x0> ParseSparseMap1x0(std::string_view data) {
     if (!offsetLine || !lengthLine) {
       return Fail(platform::errors::UnexpectedEOF());
     }
-    std::optional<int64_t> offset = ParseDecimal(*offsetLine);
-    std::optional<int64_t> length = ParseDecimal(*lengthLine);
+    const auto offset = platform::text::ParseSignedDecimal(*offsetLine);
+    const auto length = platform::text::ParseSignedDecimal(*lengthLine);
     if (!offset || !length) return Fail(ErrHeader());
     parsed.map.push_back({*offset, *length});
   }
   // The map is read in whole blocks, so its last block must be there too.
-  parsed.blocksBytes = (at + kBlockSize - 1) / kBlockSize * kBlockSize;
+  parsed.blocksBytes =
+      at + static_cast<size_t>(BlockPadding(static_cast<int64_t>(at)));
   if (parsed.blocksBytes > data.size()) {
     return Fail(platform::errors::UnexpectedEOF());
   }

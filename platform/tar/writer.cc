@@ -27,15 +27,9 @@ constexpr char kZeroBytes[2 * kBlockSize] = {};
 
 std::string_view Zeros(size_t count) { return {kZeroBytes, count}; }
 
-constexpr std::string_view kMagicUstar("ustar\0", 6);
-
 Error CannotEncode(std::string_view why) {
   return platform::errors::New("tar: cannot encode header: " +
                                std::string(why));
-}
-
-int64_t BlockPadding(int64_t size) {
-  return -size & static_cast<int64_t>(kBlockSize - 1);
 }
 
 // Half a second rounds up, towards the later second.

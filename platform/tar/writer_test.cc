@@ -9,6 +9,7 @@
 
 #include "platform/io/writer.h"
 #include "platform/tar/reader.h"
+#include "platform/tar/test_util.h"
 
 namespace platform::tar {
 namespace {
@@ -17,9 +18,6 @@ using platform::errors::Error;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::system_clock;
-
-constexpr int64_t kStampSeconds = 1577934245;
-const system_clock::time_point kStamp{seconds(kStampSeconds)};
 
 Header File(std::string name, int64_t size,
             system_clock::time_point modTime = kStamp) {
@@ -76,11 +74,6 @@ std::string Record(std::string_view key, std::string_view value) {
       return std::to_string(n) + body;
     }
   }
-}
-
-std::string Padded(std::string data) {
-  data.resize((data.size() + 511) / 512 * 512, '\0');
-  return data;
 }
 
 std::string WriteOne(const Header& hdr, std::string_view content) {

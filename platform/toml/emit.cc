@@ -3,16 +3,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/yaml/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace platform::toml {
 namespace {
 
 constexpr size_t kIndentStep = 2;
 
-using platform::yaml::CodePoint;
-using platform::yaml::DecodeUTF8;
-using platform::yaml::TextList;
+using platform::text::CodePoint;
+using platform::text::DecodeUTF8;
 
 // A basic string. Control characters other than tab, line feed and carriage
 // return (DEL included) would make the file invalid, so they become \u

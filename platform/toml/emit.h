@@ -4,15 +4,16 @@
 
 #include <string>
 
-#include "platform/yaml/node.h"
+#include "platform/document/tree.h"
 
 namespace platform::toml {
 
 // TOML documents are built with the same tree as YAML ones, so a caller
 // builds one shape for both forms.
-using platform::yaml::Entry;
-using platform::yaml::Mapping;
-using platform::yaml::Node;
+using platform::document::Entry;
+using platform::document::Mapping;
+using platform::document::Node;
+using platform::document::TextList;
 
 // The whole document, every line ended by a line feed; an empty mapping gives
 // empty text. Top-level texts, flags, integers and lists become key lines

@@ -8,11 +8,11 @@
 namespace platform::toml {
 namespace {
 
-using platform::yaml::Flag;
-using platform::yaml::Integer;
-using platform::yaml::List;
-using platform::yaml::Map;
-using platform::yaml::Text;
+using platform::document::Flag;
+using platform::document::Integer;
+using platform::document::List;
+using platform::document::Map;
+using platform::document::Text;
 
 TEST(TomlEmitTest, Layout) {
   Mapping document{

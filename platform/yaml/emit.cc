@@ -2,10 +2,14 @@
 
 #include <string_view>
 
+#include "platform/text/utf8.h"
 #include "platform/yaml/style.h"
-#include "platform/yaml/utf8.h"
 
 namespace platform::yaml {
+
+using platform::text::CodePoint;
+using platform::text::DecodeUTF8;
+
 namespace {
 
 constexpr size_t kFoldColumn = 80;

@@ -6,9 +6,14 @@
 
 #include <string>
 
-#include "platform/yaml/node.h"
+#include "platform/document/tree.h"
 
 namespace platform::yaml {
+
+using platform::document::Entry;
+using platform::document::Mapping;
+using platform::document::Node;
+using platform::document::TextList;
 
 // The whole document, every line ended by a line feed; an empty mapping is
 // "{}\n". Entries keep their order.

@@ -12,6 +12,12 @@
 namespace platform::yaml {
 namespace {
 
+using platform::document::Flag;
+using platform::document::Integer;
+using platform::document::List;
+using platform::document::Map;
+using platform::document::Text;
+
 std::string Words(int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += i == 0 ? "abcd" : " abcd";
@@ -56,6 +62,10 @@ const std::vector<TextCase>& AwkwardTexts() {
       {"2024-01-02", "\"2024-01-02\""},
       {"2024-1-2T10:20:30.5Z", "\"2024-1-2T10:20:30.5Z\""},
       {"2001-12-14 21:59:43.10 -5", "\"2001-12-14 21:59:43.10 -5\""},
+      {"2001-1-1", "\"2001-1-1\""},
+      {"2001-1-1 1:2:3", "\"2001-1-1 1:2:3\""},
+      {"1524-0-18", "1524-0-18"},
+      {"0620-2-09T23:3:41 -5", "0620-2-09T23:3:41 -5"},
       {"1:30", "\"1:30\""},
       {"-1:30:00.5", "\"-1:30:00.5\""},
       {"1:60", "1:60"},
@@ -144,6 +154,63 @@ TEST(EmitTest, WritesEachTextInItsStyle) {
   }
 }
 
+// Texts of the shape of a date or date-time. The YAML 1.1 timestamp form is
+// quoted whatever its calendar says; the looser one-digit forms only when
+// they are a real date and time. pyyaml is how PyYAML reads the text written
+// plain: a str, a date, a datetime, or an error for an impossible date.
+struct DateCase {
+  std::string text;
+  bool quoted;
+  std::string pyyaml;
+};
+
+const std::vector<DateCase>& DateLookAlikes() {
+  static const std::vector<DateCase> cases = {
+      {"2024-01-02", true, "date"},
+      {"2001-12-14t21:59:43.10-05:00", true, "datetime"},
+      {"2001-12-14 21:59:43.10 -5", true, "datetime"},
+      {"2001-1-1T1:02:03", true, "datetime"},
+      {"2001-1-1 1:02:03.5 Z", true, "datetime"},
+      {"2001-13-01", true, "error"},
+      {"2001-02-30", true, "error"},
+      {"2001-1-1", true, "str"},
+      {"2001-1-1 1:2:3", true, "str"},
+      {"2001-1-1   1:2:3.25", true, "str"},
+      {"2001-1-1T1:2:3Z", true, "str"},
+      {"2001-1-1t23:59:59.9+05:30", true, "datetime"},
+      {"2001-1-1t23:5:9.9-24:00", true, "str"},
+      {"2000-2-29", true, "str"},
+      {"0000-2-29", true, "str"},
+      {"2004-12-31", true, "date"},
+      {"1524-0-18", false, "str"},
+      {"1256-11-0", false, "str"},
+      {"0444-00-8", false, "str"},
+      {"0620-2-09T23:3:41 -5", false, "str"},
+      {"5946-13-26  11:37:7.406029 Z", false, "str"},
+      {"1900-2-29", false, "str"},
+      {"2001-2-29", false, "str"},
+      {"2001-4-31", false, "str"},
+      {"2001-1-32", false, "str"},
+      {"2001-1-1 24:0:0", false, "str"},
+      {"2001-1-1 1:60:0", false, "str"},
+      {"2001-1-1 1:2:3Z", false, "str"},
+      {"2001-1-1T1:2:3", false, "str"},
+      {"2001-1-1T1:2:3+5", false, "str"},
+      {"2001-1-1 1:2:3.", false, "str"},
+      {"2001-1-123", false, "str"},
+      {"20011-1-1", false, "str"},
+  };
+  return cases;
+}
+
+TEST(EmitTest, QuotesDatesOnlyWhereAReaderSeesOne) {
+  for (const DateCase& c : DateLookAlikes()) {
+    const std::string written = c.quoted ? "\"" + c.text + "\"" : c.text;
+    EXPECT_EQ("k: " + written + "\n", Emit({{"k", Text(c.text)}}))
+        << "text: " << c.text;
+  }
+}
+
 TEST(EmitTest, Layout) {
   Mapping document{
       {"outer", Map({{"name", Text("v")},
@@ -226,30 +293,19 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
-// Runs PyYAML, a YAML 1.1 reader that also turns yes, 1:30 or 0x1F into
-// other types, over the document; prints every text of the three sections
-// in hexadecimal, one per line, or NOT-TEXT for anything else.
-std::string ReadWithPyYAML(const std::string& document) {
+// Runs a Python script with PyYAML, a YAML 1.1 reader that also turns yes,
+// 1:30 or 0x1F into other types, on a file that holds input; gives what the
+// script prints.
+std::string RunPyYAML(const std::string& script, const std::string& input) {
   char path[] = "/tmp/emit_test-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) return "mkstemp failed";
-  const bool written = write(fd, document.data(), document.size()) ==
-                       static_cast<ssize_t>(document.size());
+  const bool written = write(fd, input.data(), input.size()) ==
+                       static_cast<ssize_t>(input.size());
   close(fd);
   std::string output;
   if (written) {
-    const std::string command =
-        std::string("python3 -c '") +
-        "import sys, yaml\n"
-        "d = yaml.safe_load(open(sys.argv[1], encoding=\"utf-8\"))\n"
-        "def out(s):\n"
-        "  print(s.encode(\"utf-8\").hex() if isinstance(s, str) "
-        "else \"NOT-TEXT \" + repr(s))\n"
-        "for v in d[\"values\"].values(): out(v)\n"
-        "for k in d[\"keys\"]: out(k)\n"
-        "for v in d[\"deeper\"][\"more\"][\"items\"]: out(v)\n"
-        "' " +
-        path + " 2>&1";
+    const std::string command = "python3 -c '" + script + "' " + path + " 2>&1";
     if (FILE* pipe = popen(command.c_str(), "r")) {
       char buffer[4096];
       size_t n;
@@ -261,6 +317,54 @@ std::string ReadWithPyYAML(const std::string& document) {
   }
   unlink(path);
   return output;
+}
+
+// Prints every text of the three sections of the document in hexadecimal,
+// one per line, or NOT-TEXT for anything else.
+std::string ReadWithPyYAML(const std::string& document) {
+  return RunPyYAML(
+      "import sys, yaml\n"
+      "d = yaml.safe_load(open(sys.argv[1], encoding=\"utf-8\"))\n"
+      "def out(s):\n"
+      "  print(s.encode(\"utf-8\").hex() if isinstance(s, str) "
+      "else \"NOT-TEXT \" + repr(s))\n"
+      "for v in d[\"values\"].values(): out(v)\n"
+      "for k in d[\"keys\"]: out(k)\n"
+      "for v in d[\"deeper\"][\"more\"][\"items\"]: out(v)\n",
+      document);
+}
+
+// PyYAML reads each date look-alike written plain as its table says, and
+// reads back every written form as the same text, as does yaml-cpp.
+TEST(EmitTest, DateLookAlikesReadBack) {
+  std::string plainLines, expectedPlain, written, expectedTexts;
+  for (const DateCase& c : DateLookAlikes()) {
+    EXPECT_TRUE(c.quoted || c.pyyaml == "str") << c.text;
+    plainLines += c.text + "\n";
+    expectedPlain += c.pyyaml + "\n";
+    written += Emit({{"k", Text(c.text)}});
+    expectedTexts += Hex(c.text) + "\n";
+
+    YAML::Node read;
+    ASSERT_NO_THROW(read = YAML::Load(Emit({{"k", Text(c.text)}}))) << c.text;
+    EXPECT_EQ(c.text, read["k"].Scalar());
+  }
+  EXPECT_EQ(expectedPlain,
+            RunPyYAML("import sys, yaml, datetime\n"
+                      "for line in open(sys.argv[1]).read().splitlines():\n"
+                      "  try:\n"
+                      "    v = yaml.safe_load(\"k: \" + line)[\"k\"]\n"
+                      "    print(type(v).__name__)\n"
+                      "  except ValueError:\n"
+                      "    print(\"error\")\n",
+                      plainLines));
+  EXPECT_EQ(expectedTexts,
+            RunPyYAML("import sys, yaml\n"
+                      "for line in open(sys.argv[1]).read().splitlines():\n"
+                      "  v = yaml.safe_load(line)[\"k\"]\n"
+                      "  print(v.encode().hex() if isinstance(v, str) "
+                      "else repr(v))\n",
+                      written));
 }
 
 // Every text must come back unchanged through independent readers, as a

@@ -1,7 +1,10 @@
 #include "platform/yaml/implicit_type.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+
+#include "platform/text/decimal.h"
 
 namespace platform::yaml {
 namespace {
@@ -75,18 +78,20 @@ bool IsFloat(std::string_view text) {
   return s.AtEnd();
 }
 
-// YYYY-M-D, optionally followed by a time: [Tt] or blanks, h:m:s with
-// optional fraction, then an optional zone (blanks, Z or +-h[:mm]).
-bool IsTimestamp(std::string_view text) {
+// The YAML 1.1 timestamp form, whatever the calendar says:
+//   YYYY-MM-DD
+//   YYYY-M-D([Tt]|[ \t]+)h:mm:ss(.f*)?([ \t]*(Z|[-+]h(:mm)?))?
+bool IsYaml11Timestamp(std::string_view text) {
   Scanner s{text};
-  if (!s.TakeRun(kDigits, 4, 4) || !s.Take('-') || !s.TakeRun(kDigits, 1, 2) ||
-      !s.Take('-') || !s.TakeRun(kDigits, 1, 2)) {
-    return false;
-  }
-  if (s.AtEnd()) return true;
+  if (!s.TakeRun(kDigits, 4, 4) || !s.Take('-')) return false;
+  const size_t monthStart = s.pos;
+  if (!s.TakeRun(kDigits, 1, 2) || !s.Take('-')) return false;
+  const size_t dayStart = s.pos;
+  if (!s.TakeRun(kDigits, 1, 2)) return false;
+  if (s.AtEnd()) return dayStart - monthStart == 3 && s.pos - dayStart == 2;
   if (!s.TakeAny("Tt") && !s.TakeRun(" \t", 1, kAny)) return false;
-  if (!s.TakeRun(kDigits, 1, 2) || !s.Take(':') || !s.TakeRun(kDigits, 1, 2) ||
-      !s.Take(':') || !s.TakeRun(kDigits, 1, 2)) {
+  if (!s.TakeRun(kDigits, 1, 2) || !s.Take(':') || !s.TakeRun(kDigits, 2, 2) ||
+      !s.Take(':') || !s.TakeRun(kDigits, 2, 2)) {
     return false;
   }
   if (s.Take('.')) s.TakeRun(kDigits, 0, kAny);
@@ -96,6 +101,65 @@ bool IsTimestamp(std::string_view text) {
   if (!s.TakeAny("+-") || !s.TakeRun(kDigits, 1, 2)) return false;
   if (s.Take(':') && !s.TakeRun(kDigits, 2, 2)) return false;
   return s.AtEnd();
+}
+
+// Up to max (at most four) digits at the cursor as a number; nullopt when
+// there are fewer than min.
+std::optional<int> TakeNumber(Scanner& s, size_t min, size_t max) {
+  const size_t start = s.pos;
+  if (!s.TakeRun(kDigits, min, max)) return std::nullopt;
+  const auto number =
+      platform::text::ParseSignedDecimal(s.text.substr(start, s.pos - start));
+  return number ? std::optional<int>(static_cast<int>(*number)) : std::nullopt;
+}
+
+// A number at the cursor of one or two digits below limit.
+bool TakeBelow(Scanner& s, int limit) {
+  const std::optional<int> value = TakeNumber(s, 1, 2);
+  return value && *value < limit;
+}
+
+bool IsLeapYear(int year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+// The looser forms that common YAML 1.1 readers also take for a timestamp,
+// but only as a real calendar date and clock time, so any other text of
+// that shape stays a text for them:
+//   YYYY-M-D
+//   YYYY-M-D[Tt]h:m:s(.f+)?(Z|[-+]hh:mm)
+//   YYYY-M-D +h:m:s(.f+)?
+bool IsLooseTimestamp(std::string_view text) {
+  Scanner s{text};
+  const std::optional<int> year = TakeNumber(s, 4, 4);
+  if (!year || !s.Take('-')) return false;
+  const std::optional<int> month = TakeNumber(s, 1, 2);
+  if (!month || *month < 1 || *month > 12 || !s.Take('-')) return false;
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30,
+                                         31, 31, 30, 31, 30, 31};
+  const int daysInMonth =
+      kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
+  const std::optional<int> day = TakeNumber(s, 1, 2);
+  if (!day || *day < 1 || *day > daysInMonth) return false;
+  if (s.AtEnd()) return true;
+  const bool zoned = s.TakeAny("Tt");
+  if (!zoned && !s.TakeRun(" ", 1, kAny)) return false;
+  if (!TakeBelow(s, 24) || !s.Take(':') || !TakeBelow(s, 60) || !s.Take(':') ||
+      !TakeBelow(s, 60)) {
+    return false;
+  }
+  if (!s.AtEnd() && s.text[s.pos] == '.' && s.pos + 1 < s.text.size() &&
+      kDigits.find(s.text[s.pos + 1]) != kAny) {
+    s.Take('.');
+    s.TakeRun(kDigits, 1, kAny);
+  }
+  if (!zoned) return s.AtEnd();
+  if (s.Take('Z')) return s.AtEnd();
+  if (!s.TakeAny("+-")) return false;
+  const std::optional<int> zoneHours = TakeNumber(s, 2, 2);
+  if (!zoneHours || *zoneHours > 24 || !s.Take(':')) return false;
+  const std::optional<int> zoneMinutes = TakeNumber(s, 2, 2);
+  return zoneMinutes && *zoneMinutes <= 60 && s.AtEnd();
 }
 
 // [-+]?[0-9][0-9_]*(:[0-5]?[0-9])+(\.[0-9_]*)?
@@ -130,7 +194,9 @@ bool ReadsAsNonText(std::string_view text) {
   const bool numberLike = (first >= '0' && first <= '9') || first == '+' ||
                           first == '-' || first == '.';
   if (!numberLike) return false;
-  if (IsTimestamp(text) || IsBase60(text)) return true;
+  if (IsYaml11Timestamp(text) || IsLooseTimestamp(text) || IsBase60(text)) {
+    return true;
+  }
   std::string withoutUnderscores;
   withoutUnderscores.reserve(text.size());
   for (char c : text) {

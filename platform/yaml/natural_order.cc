@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/text/utf8.h"
 #include "platform/yaml/unicode_tables.h"
-#include "platform/yaml/utf8.h"
 
 namespace platform::yaml {
+
+using platform::text::CodePoint;
+using platform::text::DecodeUTF8;
+
 namespace {
 
 const CodePointRange* FindRange(std::span<const CodePointRange> ranges,

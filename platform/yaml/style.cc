@@ -1,9 +1,13 @@
 #include "platform/yaml/style.h"
 
+#include "platform/text/utf8.h"
 #include "platform/yaml/implicit_type.h"
-#include "platform/yaml/utf8.h"
 
 namespace platform::yaml {
+
+using platform::text::CodePoint;
+using platform::text::DecodeUTF8;
+
 namespace {
 
 constexpr size_t kMaxSimpleKeyBytes = 128;

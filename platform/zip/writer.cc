@@ -1,5 +1,6 @@
 #include "platform/zip/writer.h"
 
+#include "platform/text/utf8.h"
 #include "platform/zip/format.h"
 
 namespace platform::zip {
@@ -33,36 +34,6 @@ const Error& ErrClosed() {
   return err;
 }
 
-// Length of the valid UTF-8 sequence at the front of text, or 0 when the
-// bytes there are not one (overlong forms and surrogates included).
-size_t ValidSequenceLength(std::string_view text) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  // The allowed range of the second byte depends on the lead byte; the
-  // later bytes are always 0x80..0xBF.
-  struct Form {
-    unsigned char leadLow, leadHigh, secondLow, secondHigh;
-    size_t length;
-  };
-  static constexpr Form kForms[] = {
-      {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
-      {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3},
-      {0xEE, 0xEF, 0x80, 0xBF, 3}, {0xF0, 0xF0, 0x90, 0xBF, 4},
-      {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4},
-  };
-  for (const Form& form : kForms) {
-    if (lead < form.leadLow || lead > form.leadHigh) continue;
-    if (text.size() < form.length) return 0;
-    if (byte(1) < form.secondLow || byte(1) > form.secondHigh) return 0;
-    for (size_t i = 2; i < form.length; ++i) {
-      if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    }
-    return form.length;
-  }
-  return 0;
-}
-
 // Bit 11 is set only where it changes the meaning for a reader that
 // assumes a legacy code page: some of those replace the tilde and the
 // backslash, and none agree above 0x7F. Names that are not UTF-8 keep the
@@ -70,7 +41,7 @@ size_t ValidSequenceLength(std::string_view text) {
 bool NameNeedsUTF8Flag(std::string_view name) {
   bool needed = false;
   while (!name.empty()) {
-    size_t length = ValidSequenceLength(name);
+    const size_t length = platform::text::DecodeRune(name, 0).size;
     if (length == 0) return false;
     unsigned char lead = static_cast<unsigned char>(name[0]);
     if (length > 1 || lead < 0x20 || lead > 0x7D || lead == '\\') {

@@ -40,7 +40,7 @@ TEST(AccountTest, GetPrivateKeyReadsPkcs1Der) {
   auto key = account.GetPrivateKey();
   logger::SetSink(nullptr);
   ASSERT_TRUE(key);
-  EXPECT_EQ(EVP_PKEY_RSA, EVP_PKEY_get_base_id(key->pkey.get()));
+  EXPECT_EQ(platform::crypto::KeyAlgorithm::kRsa, key->Algorithm());
   EXPECT_EQ("", logged);
 }
 

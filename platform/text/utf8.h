@@ -1,4 +1,4 @@
-// UTF-8 decoding shared by the JSON reader and writer.
+// UTF-8 decoding and encoding for every reader and writer of text here.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::json {
+namespace platform::text {
 
 struct Rune {
   char32_t value;
@@ -15,7 +15,8 @@ struct Rune {
 
 // Decodes the sequence at text[pos] (pos < text.size()). Overlong forms,
 // surrogates and values above U+10FFFF are invalid, so every byte of a broken
-// sequence is reported on its own.
+// sequence is reported on its own. Inline: the JSON reader calls it per
+// character.
 inline Rune DecodeRune(std::string_view text, size_t pos) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
   const uint8_t lead = byte(pos);
@@ -39,6 +40,20 @@ inline Rune DecodeRune(std::string_view text, size_t pos) {
   return {value, size};
 }
 
+// A character for walkers that step over a broken byte and carry on.
+struct CodePoint {
+  char32_t value;  // the byte itself when invalid
+  size_t size;     // bytes taken: 1 for an invalid byte
+  bool valid;
+};
+
+inline CodePoint DecodeUTF8(std::string_view text, size_t pos) {
+  const Rune rune = DecodeRune(text, pos);
+  if (rune.size == 0) return {static_cast<uint8_t>(text[pos]), 1, false};
+  return {rune.value, rune.size, true};
+}
+
+// Appends the UTF-8 form of value (at most U+10FFFF).
 inline void AppendRune(std::string& out, char32_t value) {
   if (value < 0x80) {
     out += static_cast<char>(value);
@@ -59,4 +74,4 @@ inline void AppendRune(std::string& out, char32_t value) {
 
 inline constexpr char32_t kReplacementRune = 0xFFFD;
 
-}  // namespace platform::json
+}  // namespace platform::text

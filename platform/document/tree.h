@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace platform::yaml {
+namespace platform::document {
 
 struct Entry;
 // Entries are written in the order they are held; keys are not checked for
@@ -31,4 +31,4 @@ inline Node Integer(int64_t number) { return Node{number}; }
 inline Node List(TextList texts) { return Node{std::move(texts)}; }
 inline Node Map(Mapping entries) { return Node{std::move(entries)}; }
 
-}  // namespace platform::yaml
+}  // namespace platform::document
