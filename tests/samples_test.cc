@@ -126,7 +126,7 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
       EXPECT_EQ(value, fromTOML[key].value<std::string>().value_or("?"))
           << name << "." << key;
     }
-    EXPECT_EQ(!http, fromYAML["tlsChallenge"].IsMap()) << name;
+    EXPECT_EQ(!http, fromYAML["tlsChallenge"].IsDefined()) << name;
     EXPECT_EQ(!http, fromTOML["tlsChallenge"].is_table()) << name;
     EXPECT_EQ(http, fromYAML["httpChallenge"].IsDefined()) << name;
     EXPECT_EQ(http, fromTOML["httpChallenge"].is_table()) << name;
@@ -154,6 +154,11 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
       EXPECT_EQ(resolvers, tomlResolverList);
       EXPECT_TRUE(yamlDNS["disablePropagationCheck"].as<bool>());
       EXPECT_EQ(true, tomlDNS["disablePropagationCheck"].value<bool>());
+    } else {
+      EXPECT_TRUE(fromYAML["tlsChallenge"].IsMap()) << name;
+      EXPECT_EQ(0u, fromYAML["tlsChallenge"].size()) << name;
+      ASSERT_TRUE(fromTOML["tlsChallenge"].is_table()) << name;
+      EXPECT_EQ(0u, fromTOML["tlsChallenge"].as_table()->size()) << name;
     }
   }
 }
