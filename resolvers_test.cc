@@ -398,10 +398,11 @@ TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
 // The resolvers of a document with awkward names and values, read back by
 // independent parsers, must hold exactly what was put in.
 TEST(GenerateCertResolversTest, ReadsBackWithYamlCppAndTomlPlusPlus) {
-  oldACME acme = WithDNS("yes", 7, {"1:30", " x", "a: b", "\ttab"}, true);
+  const std::vector<std::string> dnsResolvers{"1:30", " x", "a: b", "\ttab"};
+  oldACME acme = WithDNS("yes", 7, dnsResolvers, true);
   acme.HTTPChallenge = httpChallenge{"#web"};
   acme.TLSChallenge = tlsChallenge{};
-  std::vector<oldAccount> accounts{
+  const std::vector<oldAccount> accounts{
       Account("a.b", "null", "https://ca.example/dir", "4096"),
       Account(std::string(130, 'n'), "it's", "", "0x1F"),
       Account("multi\nline", "\xC3\xA9 \xF0\x9F\x98\x80",
@@ -420,12 +421,12 @@ TEST(GenerateCertResolversTest, ReadsBackWithYamlCppAndTomlPlusPlus) {
     FAIL() << e.description() << "\n" << certResolversTOML(resolvers);
   }
 
-  ASSERT_EQ(resolvers.CertificatesResolvers.size(),
-            yaml["certificatesResolvers"].size());
-  ASSERT_EQ(resolvers.CertificatesResolvers.size(),
-            toml["certificatesResolvers"].as_table()->size());
-  for (const auto& [name, resolver] : resolvers.CertificatesResolvers) {
-    const acmeResolver& want = *resolver.ACME;
+  // One resolver per account, named after it and the HTTP challenge, which
+  // wins over the other two.
+  ASSERT_EQ(accounts.size(), yaml["certificatesResolvers"].size());
+  ASSERT_EQ(accounts.size(), toml["certificatesResolvers"].as_table()->size());
+  for (const oldAccount& account : accounts) {
+    const std::string name = account.Name + "-http";
     const YAML::Node y = yaml["certificatesResolvers"][name]["acme"];
     const auto t = toml["certificatesResolvers"][name]["acme"];
     ASSERT_TRUE(y.IsMap()) << name;
@@ -434,21 +435,23 @@ TEST(GenerateCertResolversTest, ReadsBackWithYamlCppAndTomlPlusPlus) {
       EXPECT_EQ(value, y[key] ? y[key].as<std::string>() : "") << key;
       EXPECT_EQ(value, t[key].value_or(std::string())) << key;
     };
-    text("email", want.Email);
-    text("caServer", want.CAServer);
-    text("keyType", want.KeyType);
-    const dnsChallenge& dns = *want.DNSChallenge;
-    EXPECT_EQ(dns.Provider, y["dnsChallenge"]["provider"].as<std::string>());
-    EXPECT_EQ(dns.Provider,
-              t["dnsChallenge"]["provider"].value_or(std::string()));
+    text("email", account.Email);
+    text("caServer", account.CAServer);
+    text("keyType", account.KeyType);
+    EXPECT_EQ("yes", y["dnsChallenge"]["provider"].as<std::string>());
+    EXPECT_EQ("yes", t["dnsChallenge"]["provider"].value_or(std::string()));
     EXPECT_EQ(7, y["dnsChallenge"]["delayBeforeCheck"].as<int64_t>());
     EXPECT_EQ(7, t["dnsChallenge"]["delayBeforeCheck"].value_or(int64_t{0}));
     EXPECT_TRUE(y["dnsChallenge"]["disablePropagationCheck"].as<bool>());
     EXPECT_TRUE(t["dnsChallenge"]["disablePropagationCheck"].value_or(false));
-    for (size_t i = 0; i < dns.Resolvers.size(); ++i) {
-      EXPECT_EQ(dns.Resolvers[i],
+    ASSERT_EQ(dnsResolvers.size(), y["dnsChallenge"]["resolvers"].size());
+    ASSERT_TRUE(t["dnsChallenge"]["resolvers"].is_array());
+    ASSERT_EQ(dnsResolvers.size(),
+              t["dnsChallenge"]["resolvers"].as_array()->size());
+    for (size_t i = 0; i < dnsResolvers.size(); ++i) {
+      EXPECT_EQ(dnsResolvers[i],
                 y["dnsChallenge"]["resolvers"][i].as<std::string>());
-      EXPECT_EQ(dns.Resolvers[i],
+      EXPECT_EQ(dnsResolvers[i],
                 t["dnsChallenge"]["resolvers"][i].value_or(std::string()));
     }
     EXPECT_EQ("#web", y["httpChallenge"]["entrypoint"].as<std::string>());

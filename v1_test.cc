@@ -22,6 +22,7 @@ TEST(ReadOldStatic, ACMESection) {
       {"null", false, ""},
       {R"({"acme":{"httpchallenge":{"entrypoint":"web"}}})", true, "http"},
       {R"({"ACME":{"HTTPChallenge":{},"DNSChallenge":{}}})", true, "http"},
+      {R"({"ACME":{"TLSChallenge":{},"HTTPChallenge":{}}})", true, "http"},
       {R"({"ACME":{"TLSChallenge":{},"DNSChallenge":{}}})", true, "tls-alpn"},
       {R"({"ACME":{"TLSChallenge":{"a":[1],"b":{"c":null}}}})", true,
        "tls-alpn"},

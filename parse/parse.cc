@@ -135,12 +135,11 @@ platform::errors::Result<int64_t> ParseDurationText(std::string_view text) {
     }
     int64_t term = whole * unit->nanoseconds;
     if (fraction > 0) {
+      // The fraction is below scale (it has as many digits as scale has
+      // zeros), so the share is at most one unit, an hour's count at most,
+      // and always converts.
       const double share = static_cast<double>(fraction) *
                            (static_cast<double>(unit->nanoseconds) / scale);
-      // 2^63 and above cannot be converted; it overflows in any case.
-      if (share >= 9223372036854775808.0) {
-        return errors::Fail(InvalidDuration(original));
-      }
       const auto shareCount = static_cast<int64_t>(share);
       if (term > kMax - shareCount) {
         return errors::Fail(InvalidDuration(original));

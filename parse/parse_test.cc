@@ -83,6 +83,8 @@ TEST(ParseDurationText, RefusesBadText) {
        "time: invalid duration 9223372036854775807ns1ns"},
       {"9223372036854775807.9s",
        "time: invalid duration 9223372036854775807.9s"},
+      // The whole hours fit; with the fraction's share the term does not.
+      {"2562047.99h", "time: invalid duration 2562047.99h"},
   };
   for (const auto& [text, message] : cases) {
     auto got = ParseDurationText(text);

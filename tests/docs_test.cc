@@ -399,6 +399,46 @@ TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
   }
 }
 
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// The lines a documented session shows after the command line that starts
+// with prompt, up to the next prompt or the closing line end; "\-" of the
+// manual page read as "-". The number in "head -n N" comes back in count.
+std::vector<std::string> sessionOutput(const std::string& document,
+                                       const std::string& prompt,
+                                       const std::string& end,
+                                       size_t* count = nullptr) {
+  std::vector<std::string> shown;
+  bool inside = false;
+  for (std::string line : lines(document)) {
+    for (size_t at; (at = line.find("\\-")) != std::string::npos;) {
+      line.replace(at, 2, "-");
+    }
+    if (inside && (line.starts_with("$ ") || line == end)) break;
+    if (inside) shown.push_back(line);
+    if (!inside && line.starts_with(prompt)) {
+      inside = true;
+      if (count) *count = std::stoul(line.substr(prompt.size()));
+    }
+  }
+  EXPECT_TRUE(inside) << "no session line starting with " << prompt;
+  return shown;
+}
+
+// The last blank-separated field of each line: the names of a tar listing.
+std::vector<std::string> lastFields(const std::vector<std::string>& listing) {
+  std::vector<std::string> names;
+  for (const std::string& line : listing) {
+    names.push_back(line.substr(line.find_last_of(' ') + 1));
+  }
+  return names;
+}
+
 // The example sessions show what the bundled sample really prints.
 TEST(DocsTest, ExampleSessionsMatchTheTool) {
   const char* binary = std::getenv("ACME_MIGRATE_BIN");
@@ -411,13 +451,35 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
                         "' --archive sample-v1.tar >stdout 2>&1";
   ASSERT_EQ(0, std::system(command.c_str()));
   std::string printed = readFile(dir / "stdout");
+  // GNU tar names the entries as the sessions' listings show them.
+  ASSERT_EQ(0, std::system(("cd '" + dir.string() +
+                            "' && tar -tf backup-v2.tar >names 2>&1")
+                               .c_str()));
+  const std::vector<std::string> names = lines(readFile(dir / "names"));
+  const std::vector<std::string> yaml =
+      lines(readFile(dir / "partial-static-conf.yaml"));
   fs::remove_all(dir);
+  ASSERT_EQ(11u, names.size());
+  // The documented excerpt of the configuration: its first count lines.
+  const auto yamlHead = [&](size_t count) {
+    EXPECT_LE(count, yaml.size());
+    return std::vector<std::string>(
+        yaml.begin(), yaml.begin() + std::min(count, yaml.size()));
+  };
 
   // The README shows the tab as it is; the manual page as eight spaces.
   std::string readme = readFile(sourceRoot() / "README.md");
   EXPECT_NE(std::string::npos,
             readme.find("$ acme-migrate --archive sample-v1.tar\n" + printed))
-      << "README.md lacks the session:\n" << printed;
+      << "README.md lacks the session:\n"
+      << printed;
+  EXPECT_EQ(names, lastFields(sessionOutput(readme, "$ tar -tvf backup-v2.tar",
+                                            "```")))
+      << "README.md";
+  size_t readmeCount = 0;
+  const std::vector<std::string> readmeYAML =
+      sessionOutput(readme, "$ head -n ", "```", &readmeCount);
+  EXPECT_EQ(yamlHead(readmeCount), readmeYAML) << "README.md";
 
   std::string manual;
   for (char c : printed) {
@@ -432,9 +494,17 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
     }
   }
   std::string page = readFile(sourceRoot() / "docs/acme-migrate.1");
-  EXPECT_NE(std::string::npos,
-            page.find("$ acme\\-migrate \\-\\-archive sample\\-v1.tar\n" + manual))
-      << "docs/acme-migrate.1 lacks the session:\n" << manual;
+  EXPECT_NE(
+      std::string::npos,
+      page.find("$ acme\\-migrate \\-\\-archive sample\\-v1.tar\n" + manual))
+      << "docs/acme-migrate.1 lacks the session:\n"
+      << manual;
+  EXPECT_EQ(names, sessionOutput(page, "$ tar -tf backup-v2.tar", ".EE"))
+      << "docs/acme-migrate.1";
+  size_t manualCount = 0;
+  const std::vector<std::string> manualYAML =
+      sessionOutput(page, "$ head -n ", ".EE", &manualCount);
+  EXPECT_EQ(yamlHead(manualCount), manualYAML) << "docs/acme-migrate.1";
 }
 
 }  // namespace

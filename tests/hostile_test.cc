@@ -13,10 +13,13 @@
 
 namespace {
 
+using testing_harness::Entries;
 using testing_harness::fatalMessage;
 using testing_harness::kHostileMemoryBytes;
 using testing_harness::Limits;
 using testing_harness::makeZip;
+using testing_harness::readArchive;
+using testing_harness::readFile;
 using testing_harness::runToolLimited;
 using testing_harness::TempDir;
 using testing_harness::writeFile;
@@ -186,11 +189,37 @@ const std::string kGigs8 = "8589934592";
 // usual NUL.
 const std::string kOctal8GiB = "100000000000";
 
+// What a normal run prints for these archives, whose configuration has no
+// challenge: each account is filed under its name and a bare hyphen.
+std::string inventory(const std::vector<std::string>& accounts,
+                      const std::string& type) {
+  std::string out =
+      "Found " + std::to_string(accounts.size()) + " ACME accounts:\n";
+  for (const std::string& name : accounts) {
+    out += "\t" + name + " with 0 certificates\n";
+  }
+  return out +
+         "\nGenerating a new v2 backup archive with this information "
+         "(`./backup-v2." +
+         type +
+         "`).\n"
+         "Generating a new partial v2 static configuration file "
+         "(`./partial-static-conf.yaml`).\n"
+         "Edit it or add it to an existing static configuration file.\n";
+}
+
+// The v2 form of an account whose v1 record holds only its name.
+const std::string kBareAccount =
+    R"({"Email":"","Registration":null,"PrivateKey":null,"KeyType":""})";
+
 struct Case {
   std::string name;
   std::string type;
   std::function<std::string()> archive;  // built only when the case runs
   std::string message;  // empty: a normal run; {size} is the archive's size
+  // For a normal run: the standard output and the v2 archive's entries.
+  std::string out = {};
+  Entries v2 = {};
 };
 
 void runCase(const Case& c) {
@@ -205,7 +234,9 @@ void runCase(const Case& c) {
   if (c.message.empty()) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ("", result.err);
-    EXPECT_TRUE(std::filesystem::exists(dir.file("backup-v2." + c.type)));
+    EXPECT_EQ(c.out, result.out);
+    const std::string written = readFile(dir.file("backup-v2." + c.type));
+    EXPECT_EQ(c.v2, readArchive(c.type, written));
     return;
   }
   std::string message = c.message;
@@ -282,6 +313,14 @@ TEST(HostileTest, TarSparse) {
     return tarPrefix() + tarEntry("PaxHeaders/s", pax, 'x') +
            tarEntry("GNUSparseFile.0/sparse", data) + tarEnd();
   };
+  // The expanded size may reach 1024 times the archive's size. One megabyte
+  // of real data makes the smallest size past that bound a gigabyte, more
+  // than the memory bound: a looser bound shows as a crash, not as a
+  // message. Block padding keeps the archive's size whatever the claim.
+  const std::string realData(1 << 20, 'x');
+  const std::string realMap = "0," + std::to_string(realData.size());
+  const uint64_t archiveSize = sparse(realMap, "1", "0", realData).size();
+  const std::string justAbove = std::to_string(1024 * (archiveSize + 1));
   const Case cases[] = {
       {"8 GiB expanded from one byte", "tar",
        [&] { return sparse("0,1", "1", kGigs8, "x"); },
@@ -289,10 +328,17 @@ TEST(HostileTest, TarSparse) {
            "sparse: unable to read compressed file: tar: sparse file too "
            "large to expand: " +
            kGigs8 + " bytes"},
+      {"expanded size just past the bound", "tar",
+       [&] { return sparse(realMap, "1", justAbove, realData); },
+       kWalk +
+           "sparse: unable to read compressed file: tar: sparse file too "
+           "large to expand: " +
+           justAbove + " bytes"},
       {"a million fragments claimed, one given", "tar",
        [&] { return sparse("0,1", "1000000", "2", "x"); },
        kWalk + "tar: invalid tar header"},
-      {"a million real fragments", "tar",
+      {"a million real fragments",
+       "tar",
        [&] {
          std::string map;
          for (int i = 0; i < 1000000; ++i) {
@@ -301,7 +347,9 @@ TEST(HostileTest, TarSparse) {
          }
          return sparse(map, "1000000", "2000000", std::string(1000000, 'x'));
        },
-       ""},
+       "",
+       inventory({}, "tar"),
+       {{"version", "2"}}},
   };
   for (const Case& c : cases) runCase(c);
 }
@@ -332,7 +380,8 @@ TEST(HostileTest, ZipDirectories) {
        "unable to get archive version: unable to create reader: unable to "
        "create reader: zip: TOC declares impossible 1099511627776 files in "
        "{size} byte zip"},
-      {"a million tiny entries", "zip",
+      {"a million tiny entries",
+       "zip",
        [] {
          std::vector<ZipEntry> entries = zipPrefix();
          entries.reserve(1000002);
@@ -341,8 +390,11 @@ TEST(HostileTest, ZipDirectories) {
          }
          return zipArchive(entries);
        },
-       ""},
-      {"two directory records over one local record", "zip",
+       "",
+       inventory({}, "zip"),
+       {{"version", "2"}}},
+      {"two directory records over one local record",
+       "zip",
        [] {
          std::vector<ZipEntry> entries = zipPrefix();
          const std::string account = R"({"Name":"a"})";
@@ -350,7 +402,11 @@ TEST(HostileTest, ZipDirectories) {
          entries.push_back(stored("acme/b/account.json", account));
          return zipArchive(entries, [](size_t i) { return i == 3 ? 2 : i; });
        },
-       ""},
+       "",
+       inventory({"a", "a"}, "zip"),
+       {{"version", "2"},
+        {"acme/a-/account.json", kBareAccount},
+        {"acme/a-/account.json", kBareAccount}}},
   };
   for (const Case& c : cases) runCase(c);
 }
@@ -361,6 +417,18 @@ TEST(HostileTest, ZipData) {
        [] {
          std::vector<ZipEntry> entries = zipPrefix();
          entries.push_back({"big", storedDeflate("hello"), 8, 0, 0xFFFFFFFE});
+         return zipArchive(entries);
+       },
+       kWalk + "big: unable to read compressed file: unexpected EOF"},
+      // Deflate expands a byte at most 1032 times; the claim is the first
+      // one past that bound in whole compressed bytes. With a megabyte of
+      // data it is a gigabyte, more than the memory bound: a looser bound
+      // shows as a crash, not as a message.
+      {"deflate data claiming just past 1032 times its size", "zip",
+       [] {
+         std::vector<ZipEntry> entries = zipPrefix();
+         const std::string data(1 << 20, 'x');
+         entries.push_back({"big", data, 8, 0, 1032 * (data.size() + 1)});
          return zipArchive(entries);
        },
        kWalk + "big: unable to read compressed file: unexpected EOF"},

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 
 #include "tests/harness.h"
 
@@ -28,7 +30,11 @@ const std::string kConfig =
     R"("DisablePropagationCheck":true},"HTTPChallenge":{"EntryPoint":"web"}}})";
 
 std::string fixture(const std::string& name) {
-  return readFile("testdata/" + name);
+  const std::string path = "testdata/" + name;
+  if (!std::filesystem::is_regular_file(path)) {
+    throw std::runtime_error("missing fixture " + path);
+  }
+  return readFile(path);
 }
 
 std::string accountJSON(const std::string& name, const std::string& email,
@@ -122,9 +128,12 @@ std::string expectedCertificate(const std::string& certFile,
          notAfter + R"(","ConfigID":")" + id + R"("})";
 }
 
-std::string expectedOutput(const std::string& type, const std::string& conf) {
+std::string expectedOutput(const std::string& type, const std::string& conf,
+                           int prodCertificates = 2) {
   return "Found 2 ACME accounts:\n"
-         "\tprod with 2 certificates\n"
+         "\tprod with " +
+         std::to_string(prodCertificates) +
+         " certificates\n"
          "\tstaging with 0 certificates\n"
          "\n"
          "Generating a new v2 backup archive with this information "
@@ -256,6 +265,8 @@ TEST(MigrateTest, ABadCertificateLeavesNoPartialArchive) {
         "unable to generate new archive: unable to parse old ACME certificate: "
         "unable to decode certificate",
         fatalMessage(result.err));
+    // The inventory printed before the stop reaches a file too.
+    EXPECT_EQ(expectedOutput(type, "yaml", 3), result.out);
     // Nothing is left of the archive cut short, nor of the second output.
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()),
                                std::filesystem::directory_iterator()));
@@ -273,6 +284,7 @@ TEST(MigrateTest, AnUnwritableConfigurationLeavesTheCompleteArchive) {
       << result.err;
   EXPECT_NE(std::string::npos,
             result.err.find("partial-static-conf.yaml: is a directory"));
+  EXPECT_EQ(expectedOutput("tar", "yaml"), result.out);
   EXPECT_EQ(5u, readArchive("tar", readFile(dir.file("backup-v2.tar"))).size());
 }
 

@@ -4,6 +4,10 @@
 #include <toml++/toml.h>
 #include <yaml-cpp/yaml.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/harness.h"
 
 namespace {
@@ -14,7 +18,33 @@ using testing_harness::runTool;
 using testing_harness::shell;
 using testing_harness::TempDir;
 
-const char* const kAccounts[] = {"legacy-ops", "prod", "staging"};
+// The samples' accounts as examples/README.md documents them (the CA
+// servers are those examples/make_samples.py writes), in archive order, with
+// their certificate identifiers in the order the v2 archive files them.
+struct DocumentedAccount {
+  std::string name;
+  std::string email;
+  std::string caServer;
+  std::string keyType;
+  std::vector<std::string> certificates;
+};
+const DocumentedAccount kAccounts[] = {
+    {"prod",
+     "admin@example.com",
+     "https://acme.example.org/directory",
+     "4096",
+     {"a1b2c3d4", "c9d0e1f2", "e5f6a7b8"}},
+    {"staging",
+     "ops@example.org",
+     "https://acme-staging.example.org/directory",
+     "P256",
+     {"stg01", "stg02"}},
+    {"legacy-ops",
+     "legacy@example.net",
+     "https://acme.example.org/directory",
+     "4096",
+     {"old2019", "x7k9"}},
+};
 
 struct Sample {
   std::string type;       // archive type
@@ -37,10 +67,18 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
 
   std::string archivePath = dir.file("backup-v2." + sample.type);
   auto entries = readArchive(sample.type, readFile(archivePath));
-  ASSERT_EQ(11u, entries.size());
-  EXPECT_EQ("version", entries[0].first);
-  EXPECT_EQ("acme/prod-" + sample.challenge + "/account.json",
-            entries[1].first);
+  std::vector<std::string> documentedNames{"version"};
+  for (const DocumentedAccount& account : kAccounts) {
+    const std::string folder = "acme/" + account.name + "-" + sample.challenge;
+    documentedNames.push_back(folder + "/account.json");
+    for (const std::string& id : account.certificates) {
+      documentedNames.push_back(folder + "/" + id + ".json");
+    }
+  }
+  std::vector<std::string> entryNames;
+  for (const auto& [name, content] : entries) entryNames.push_back(name);
+  ASSERT_EQ(documentedNames, entryNames);
+  EXPECT_EQ("2", entries[0].second);
 
   std::string listCommand = sample.type == "tar"
                                 ? "tar -tf '" + archivePath + "'"
@@ -72,28 +110,55 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
   const toml::table& tomlResolvers = *toml["certificatesResolvers"].as_table();
   ASSERT_EQ(3u, yamlResolvers.size());
   ASSERT_EQ(3u, tomlResolvers.size());
-  for (const char* account : kAccounts) {
-    std::string name = std::string(account) + "-" + sample.challenge;
+  // Both forms against the sample's documented configuration: the tar
+  // sample has an HTTP and a DNS challenge, the zip sample a TLS one only.
+  const bool http = sample.challenge == "http";
+  for (const DocumentedAccount& account : kAccounts) {
+    std::string name = account.name + "-" + sample.challenge;
     const YAML::Node fromYAML = yamlResolvers[name]["acme"];
     auto fromTOML = tomlResolvers[name]["acme"];
     ASSERT_TRUE(fromYAML.IsMap()) << name;
     ASSERT_TRUE(fromTOML.is_table()) << name;
-    for (const char* key : {"email", "caServer", "keyType"}) {
-      EXPECT_EQ(fromYAML[key].as<std::string>(),
-                fromTOML[key].value<std::string>().value_or("?"))
+    for (const auto& [key, value] : {std::pair{"email", account.email},
+                                     std::pair{"caServer", account.caServer},
+                                     std::pair{"keyType", account.keyType}}) {
+      EXPECT_EQ(value, fromYAML[key].as<std::string>()) << name << "." << key;
+      EXPECT_EQ(value, fromTOML[key].value<std::string>().value_or("?"))
           << name << "." << key;
     }
-    EXPECT_EQ(fromYAML["tlsChallenge"].IsDefined(),
-              fromTOML["tlsChallenge"].is_table());
-    if (sample.challenge == "http") {
+    EXPECT_EQ(!http, fromYAML["tlsChallenge"].IsDefined()) << name;
+    EXPECT_EQ(!http, fromTOML["tlsChallenge"].is_table()) << name;
+    EXPECT_EQ(http, fromYAML["httpChallenge"].IsDefined()) << name;
+    EXPECT_EQ(http, fromTOML["httpChallenge"].is_table()) << name;
+    EXPECT_EQ(http, fromYAML["dnsChallenge"].IsDefined()) << name;
+    EXPECT_EQ(http, fromTOML["dnsChallenge"].is_table()) << name;
+    if (http) {
       EXPECT_EQ("web",
                 fromYAML["httpChallenge"]["entrypoint"].as<std::string>());
       EXPECT_EQ("web",
                 fromTOML["httpChallenge"]["EntryPoint"].value<std::string>());
-      EXPECT_EQ(30000000000,
-                fromYAML["dnsChallenge"]["delayBeforeCheck"].as<int64_t>());
-      EXPECT_EQ(30000000000,
-                fromTOML["dnsChallenge"]["delayBeforeCheck"].value<int64_t>());
+      const YAML::Node yamlDNS = fromYAML["dnsChallenge"];
+      auto tomlDNS = fromTOML["dnsChallenge"];
+      EXPECT_EQ("exampledns", yamlDNS["provider"].as<std::string>());
+      EXPECT_EQ("exampledns", tomlDNS["provider"].value<std::string>());
+      EXPECT_EQ(30000000000, yamlDNS["delayBeforeCheck"].as<int64_t>());
+      EXPECT_EQ(30000000000, tomlDNS["delayBeforeCheck"].value<int64_t>());
+      const std::vector<std::string> resolvers{"192.0.2.1:53",
+                                               "198.51.100.53:53"};
+      EXPECT_EQ(resolvers, yamlDNS["resolvers"].as<std::vector<std::string>>());
+      ASSERT_TRUE(tomlDNS["resolvers"].is_array());
+      std::vector<std::string> tomlResolverList;
+      for (const auto& item : *tomlDNS["resolvers"].as_array()) {
+        tomlResolverList.push_back(item.value_or(std::string("?")));
+      }
+      EXPECT_EQ(resolvers, tomlResolverList);
+      EXPECT_TRUE(yamlDNS["disablePropagationCheck"].as<bool>());
+      EXPECT_EQ(true, tomlDNS["disablePropagationCheck"].value<bool>());
+    } else {
+      EXPECT_TRUE(fromYAML["tlsChallenge"].IsMap()) << name;
+      EXPECT_EQ(0u, fromYAML["tlsChallenge"].size()) << name;
+      ASSERT_TRUE(fromTOML["tlsChallenge"].is_table()) << name;
+      EXPECT_EQ(0u, fromTOML["tlsChallenge"].as_table()->size()) << name;
     }
   }
 }

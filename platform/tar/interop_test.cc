@@ -94,6 +94,8 @@ class ToolTest : public testing::Test {
   std::string archivePath_;
 };
 
+// The tools that judge the archives come with the test set-up
+// (scripts/setup test); a missing one fails the test rather than skipping it.
 bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -131,9 +133,7 @@ TEST_F(ToolTest, TarProgramsListAndExtractTheArchive) {
   };
   for (const Tool& tool : tools) {
     SCOPED_TRACE(tool.program);
-    if (!HaveTool(tool.program)) {
-      GTEST_SKIP() << tool.program << " is not installed";
-    }
+    ASSERT_TRUE(HaveTool(tool.program));
     auto [listing, listed] = RunShell(tool.list + " " + archivePath_);
     ASSERT_TRUE(listed);
     std::vector<std::string> names;
@@ -162,7 +162,7 @@ TEST_F(ToolTest, TarProgramsListAndExtractTheArchive) {
 }
 
 TEST_F(ToolTest, PythonTarfileReadsTheArchive) {
-  if (!HaveTool("/usr/bin/python3")) GTEST_SKIP() << "python3 is missing";
+  ASSERT_TRUE(HaveTool("/usr/bin/python3"));
   // One line per member: hex name, type, mode, mtime, hex content.
   const std::string script =
       "import sys, tarfile\n"

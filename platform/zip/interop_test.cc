@@ -34,6 +34,8 @@ CommandResult RunCommand(const std::string& command) {
   return result;
 }
 
+// The tools that judge the archives come with the test set-up
+// (scripts/setup test); a missing one fails the test rather than skipping it.
 bool HaveTool(const std::string& tool) {
   return RunCommand("command -v " + tool + " >/dev/null 2>&1").status == 0;
 }
@@ -82,7 +84,7 @@ Entries InteropEntries() {
 }
 
 TEST(InteropTest, PythonZipfileReadsEveryEntry) {
-  if (!HaveTool("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  ASSERT_TRUE(HaveTool("/usr/bin/python3"));
   Entries entries = InteropEntries();
   std::string path = WriteZipFile("interop-python.zip", entries);
   std::string want;
@@ -97,7 +99,7 @@ TEST(InteropTest, PythonZipfileReadsEveryEntry) {
 }
 
 TEST(InteropTest, UnzipTestsArchive) {
-  if (!HaveTool("unzip")) GTEST_SKIP() << "no unzip";
+  ASSERT_TRUE(HaveTool("unzip"));
   std::string path = WriteZipFile("interop-unzip.zip", InteropEntries());
   CommandResult result = RunCommand("unzip -t '" + path + "' 2>&1");
   EXPECT_EQ(0, result.status) << result.output;
@@ -106,7 +108,7 @@ TEST(InteropTest, UnzipTestsArchive) {
 }
 
 TEST(InteropTest, BsdtarListsAndExtracts) {
-  if (!HaveTool("bsdtar")) GTEST_SKIP() << "no bsdtar";
+  ASSERT_TRUE(HaveTool("bsdtar"));
   Entries entries = InteropEntries();
   std::string path = WriteZipFile("interop-bsdtar.zip", entries);
   std::string names, contents;
@@ -128,20 +130,18 @@ TEST(InteropTest, Zip64EndRecordIsUnderstood) {
   Entries entries;
   for (int i = 0; i < 65536; ++i) entries.emplace_back(std::to_string(i), "");
   std::string path = WriteZipFile("interop-zip64.zip", entries);
-  if (HaveTool("/usr/bin/python3")) {
-    CommandResult result = RunCommand(
-        "/usr/bin/python3 -c 'import sys, zipfile\n"
-        "z = zipfile.ZipFile(sys.argv[1])\n"
-        "last = z.infolist()[-1]\n"
-        "print(len(z.infolist()), last.filename, len(z.read(last)))' '" +
-        path + "'");
-    EXPECT_EQ(0, result.status);
-    EXPECT_EQ("65536 65535 0\n", result.output);
-  }
-  if (HaveTool("unzip")) {
-    CommandResult result = RunCommand("unzip -tq '" + path + "' 2>&1");
-    EXPECT_EQ(0, result.status) << result.output;
-  }
+  ASSERT_TRUE(HaveTool("/usr/bin/python3"));
+  ASSERT_TRUE(HaveTool("unzip"));
+  CommandResult python = RunCommand(
+      "/usr/bin/python3 -c 'import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "last = z.infolist()[-1]\n"
+      "print(len(z.infolist()), last.filename, len(z.read(last)))' '" +
+      path + "'");
+  EXPECT_EQ(0, python.status);
+  EXPECT_EQ("65536 65535 0\n", python.output);
+  CommandResult unzip = RunCommand("unzip -tq '" + path + "' 2>&1");
+  EXPECT_EQ(0, unzip.status) << unzip.output;
 }
 
 }  // namespace

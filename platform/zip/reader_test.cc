@@ -112,6 +112,7 @@ TEST(ReaderTest, RefusesBrokenEntries) {
       {"bad-method.zip", "dir/lorem.txt", kOpen, ErrAlgorithm()},
       {"bad-crc.zip", "hello.txt", kRead, ErrChecksum()},
       {"bad-descriptor-crc.zip", "streamed.txt", kRead, ErrChecksum()},
+      {"descriptor-content-changed.zip", "stored.bin", kRead, ErrChecksum()},
       {"corrupt-deflate.zip", "dir/lorem.txt", kRead, ErrCorruptDeflate()},
       // Directory sizes that disagree with the data.
       {"wrong-size.zip", "dir/lorem.txt", kRead, UnexpectedEOF()},   // more

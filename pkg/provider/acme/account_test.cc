@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "pkg/log/log.h"
+#include "platform/crypto/read_fixture_test_util.h"
 
 namespace provider::acme {
 namespace {
@@ -15,12 +14,7 @@ namespace {
 std::string logged;
 void CaptureLine(std::string_view line) { logged += line; }
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in("testdata/" + name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using platform::crypto::ReadFixture;
 
 TEST(AccountTest, Getters) {
   Account account;

@@ -225,6 +225,12 @@ def damaged():
     (descriptor_crc,) = struct.unpack_from("<I", stream, descriptor + 4)
     out["bad-descriptor-crc.zip"] = patch(stream, descriptor + 4, "<I",
                                           descriptor_crc ^ 1)
+    # A streamed entry whose content changed after it was written: the
+    # directory and the data descriptor still agree with each other, only
+    # the content itself tells.
+    stored_bin = data_start(stream, "stored.bin")
+    out["descriptor-content-changed.zip"] = patch(
+        stream, stored_bin, "<B", stream[stored_bin] ^ 1)
     out["corrupt-deflate.zip"] = patch(deflated,
                                        data_start(deflated, "dir/lorem.txt"),
                                        "<B", 0xFF)
