@@ -11,6 +11,7 @@
 // fragment of a documented message must be a string literal of those sources,
 // so a message reworded or removed in the code fails here too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,8 +23,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "pkg/archive/archive.h"
 
@@ -84,9 +83,9 @@ std::vector<fs::path> messageSources() {
   for (const auto& entry : fs::recursive_directory_iterator(root / "pkg")) {
     take(entry.path());
   }
-  for (const char* file : {"platform/flag/flag.cc", "platform/tar/reader.cc",
-                           "platform/zip/reader.cc",
-                           "platform/errors/errors.cc"}) {
+  for (const char* file :
+       {"platform/flag/flag.cc", "platform/tar/reader.cc",
+        "platform/zip/reader.cc", "platform/errors/errors.cc"}) {
     files.push_back(root / file);
   }
   std::sort(files.begin(), files.end());
@@ -113,8 +112,8 @@ std::vector<Token> tokenize(const std::string& source) {
       if (i == std::string::npos) break;
       i += 2;
     } else if (c == 'R' && source.compare(i + 1, 1, "\"") == 0 &&
-               (i == 0 || !std::isalnum(static_cast<unsigned char>(
-                              source[i - 1])))) {
+               (i == 0 ||
+                !std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
       size_t open = source.find('(', i);
       std::string close = ")" + source.substr(i + 2, open - i - 2) + "\"";
       size_t end = source.find(close, open);
@@ -198,9 +197,8 @@ std::vector<std::string> fragments(const std::string& message) {
   size_t at = 0;
   while (at <= message.size()) {
     size_t open = message.find('<', at);
-    std::string piece = message.substr(at, open == std::string::npos
-                                               ? std::string::npos
-                                               : open - at);
+    std::string piece = message.substr(
+        at, open == std::string::npos ? std::string::npos : open - at);
     if (!normalize(piece).empty()) pieces.push_back(normalize(piece));
     if (open == std::string::npos) break;
     size_t close = message.find('>', open);
@@ -310,7 +308,8 @@ TEST(DocsTest, TheMessageScanFindsTheKnownMessages) {
        {"Please specify a v1 archive with the `--archive` flag",
         "unable to open backup", "unable to parse old ACME certificate",
         "unknown archive type", "open compressed file", "zip: checksum error",
-        "flag needs an argument", "unable to encode partial static configuration"}) {
+        "flag needs an argument",
+        "unable to encode partial static configuration"}) {
     EXPECT_TRUE(code.made.contains(message)) << message;
   }
   EXPECT_GE(code.made.size(), 45u);
@@ -407,8 +406,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 // The lines a documented session shows after the command line that starts
-// with prompt, up to the next prompt or the closing line end; "\-" of the
-// manual page read as "-". The number in "head -n N" comes back in count.
+// with prompt (or is prompt, where no count is asked for), up to the next
+// prompt or the closing line end; "\-" of the manual page read as "-".
+// The number in "head -n N" comes back in count.
 std::vector<std::string> sessionOutput(const std::string& document,
                                        const std::string& prompt,
                                        const std::string& end,
@@ -421,7 +421,10 @@ std::vector<std::string> sessionOutput(const std::string& document,
     }
     if (inside && (line.starts_with("$ ") || line == end)) break;
     if (inside) shown.push_back(line);
-    if (!inside && line.starts_with(prompt)) {
+    // A prompt without a count is the whole command line: the same command
+    // piped into another one elsewhere is not the session.
+    const bool starts = count ? line.starts_with(prompt) : line == prompt;
+    if (!inside && starts) {
       inside = true;
       if (count) *count = std::stoul(line.substr(prompt.size()));
     }
