@@ -46,10 +46,10 @@ else()
   set(ACME_BUILD_TESTS OFF)
 endif()
 
-# acme_test_code(TARGET): compile TARGET as test code. It is compiled as one
-# unit and at -O1, which takes about half the time of the build's own -O2 or
-# -O3: it is built twice per test run (plain and sanitized) and its speed
-# matters little, while the code under test keeps the build's own flags.
+# acme_test_code(TARGET): compile TARGET as test code: one unit per program
+# and without optimisation, which takes about half the compile time of -O2.
+# It is built twice per test run (plain and sanitized) and its own speed
+# matters little; the code under test keeps the build's flags.
 function(acme_test_code target)
   target_compile_options(${target} PRIVATE -O0)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
