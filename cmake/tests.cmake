@@ -42,6 +42,12 @@ if(acme_tests_wanted)
   set(ACME_BUILD_TESTS ON)
   enable_testing()
   include(GoogleTest)
+  # GoogleTest's header takes most of the compile time of a test program at
+  # -O0; every test program shares one precompiled copy, built here.
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/acme_test_pch.cc CONTENT "")
+  add_library(acme_test_pch OBJECT ${PROJECT_BINARY_DIR}/acme_test_pch.cc)
+  target_link_libraries(acme_test_pch PRIVATE GTest::gtest)
+  target_precompile_headers(acme_test_pch PRIVATE <gtest/gtest.h>)
 else()
   set(ACME_BUILD_TESTS OFF)
 endif()
@@ -51,9 +57,12 @@ endif()
 # It is built twice per test run (plain and sanitized) and its own speed
 # matters little; the code under test keeps the build's flags.
 function(acme_test_code target)
-  target_compile_options(${target} PRIVATE -O0)
+  target_compile_options(${target} PRIVATE -O0 -Winvalid-pch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
 endfunction()
+if(ACME_BUILD_TESTS)
+  acme_test_code(acme_test_pch)
+endif()
 
 # acme_test(NAME SOURCES a_test.cc ... LIBS lib ... [ENVIRONMENT VAR=value ...]):
 # one GoogleTest program whose cases run from the folder that declares it, so
@@ -67,6 +76,7 @@ function(acme_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
   acme_test_code(${name})
+  target_precompile_headers(${name} REUSE_FROM acme_test_pch)
   set(properties)
   if(T_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
