@@ -17,7 +17,4 @@ target_link_libraries(migrate PUBLIC
 
 add_executable(acme-migrate ${PROJECT_SOURCE_DIR}/main.cc)
 target_link_libraries(acme-migrate PRIVATE migrate platform_flag)
-install(TARGETS acme-migrate RUNTIME DESTINATION bin)
-
-include(${PROJECT_SOURCE_DIR}/tests/v1_records.cmake)
-include(${PROJECT_SOURCE_DIR}/tests/resolvers.cmake)
+install(TARGETS acme-migrate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,7 +1,6 @@
 # Installation (cmake --install) and the Debian package (cpack -G DEB, or
 # scripts/package). The binary's install rule is in migrate.cmake; this adds
 # the manual page and the README, and describes the package.
-include(GNUInstallDirs)
 
 # Debian installs manual pages compressed; -n keeps the build reproducible.
 set(ACME_MANPAGE ${PROJECT_SOURCE_DIR}/docs/acme-migrate.1)

@@ -47,10 +47,6 @@ endif()
 function(acme_project_link name linkage)
   set(project_libraries)
   foreach(folder IN LISTS ACME_FOLDERS ITEMS .)
-    if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${folder}/CMakeLists.txt AND
-       NOT folder STREQUAL ".")
-      continue()
-    endif()
     get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
       PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
