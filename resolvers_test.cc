@@ -26,24 +26,21 @@ namespace fs = std::filesystem;
 // A fresh folder for the generator to write into, removed afterwards.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "resolvers-XXXXXX");
-    dir_ = mkdtemp(pattern.data());
-    folder_.emplace(*platform::io::Folder::Open(dir_));
-  }
-  ~TempFolder() { fs::remove_all(dir_); }
+  TempFolder() : folder_(*platform::io::Folder::Open(scratch_.path())) {}
 
-  std::string file(const std::string& name) const { return dir_ / name; }
+  std::string file(const std::string& name) const {
+    return scratch_.file(name);
+  }
   platform::errors::Error generate(const oldACME& acme,
                                    const std::vector<oldAccount>& accounts,
                                    std::string_view type) const {
-    return generateCertResolvers({*folder_, std::nullopt}, acme, accounts,
+    return generateCertResolvers({folder_, std::nullopt}, acme, accounts,
                                  challengeTypeName(acme), type);
   }
 
  private:
-  fs::path dir_;
-  std::optional<platform::io::Folder> folder_;
+  testing_harness::TempDir scratch_;
+  platform::io::Folder folder_;
 };
 
 // Lowers the largest file this process may write, with the signal that

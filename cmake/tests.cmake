@@ -66,15 +66,18 @@ endif()
 
 # acme_test(NAME SOURCES a_test.cc ... LIBS lib ... [ENVIRONMENT VAR=value ...]):
 # one GoogleTest program whose cases run from the folder that declares it, so
-# testdata/ is at hand. Its cases are listed when CTest runs, not after each
-# link, so a build does not wait for every test program to start once.
+# testdata/ is at hand, linked with the shared test helpers. Its cases are
+# listed when CTest runs, not after each link, so a build does not wait for
+# every test program to start once.
 function(acme_test name)
   if(NOT ACME_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  # Every test program has the shared helpers of platform/testutil at hand.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testutil
+                                        GTest::gtest_main)
   acme_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM acme_test_pch)
   set(properties)

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testutil/files.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
@@ -61,9 +63,7 @@ std::vector<fs::path> matching(const std::string& pattern) {
 
 void replay(const fs::path& path) {
   SCOPED_TRACE(path.string());
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)),
-                          std::istreambuf_iterator<char>());
+  const std::string bytes = platform::testutil::ReadFile(path.string());
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()),
                          bytes.size());
 }

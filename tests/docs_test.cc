@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "pkg/archive/archive.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 
 namespace {
 
@@ -52,11 +54,7 @@ fs::path sourceRoot() {
 }
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot read " << path;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return platform::testutil::ReadFile(path.string());
 }
 
 // Drops the separators that join a phrase to its cause or surround a quoted
@@ -446,9 +444,8 @@ std::vector<std::string> lastFields(const std::vector<std::string>& listing) {
 TEST(DocsTest, ExampleSessionsMatchTheTool) {
   const char* binary = std::getenv("ACME_MIGRATE_BIN");
   ASSERT_NE(nullptr, binary);
-  fs::path dir = fs::temp_directory_path() /
-                 ("acme-docs-test-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  platform::testutil::TempDir scratch;
+  const fs::path dir = scratch.path();
   fs::copy_file(sourceRoot() / "examples/sample-v1.tar", dir / "sample-v1.tar");
   std::string command = "cd '" + dir.string() + "' && '" + binary +
                         "' --archive sample-v1.tar >stdout 2>&1";
@@ -461,7 +458,6 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
   const std::vector<std::string> names = lines(readFile(dir / "names"));
   const std::vector<std::string> yaml =
       lines(readFile(dir / "partial-static-conf.yaml"));
-  fs::remove_all(dir);
   ASSERT_EQ(11u, names.size());
   // The documented excerpt of the configuration: its first count lines.
   const auto yamlHead = [&](size_t count) {

@@ -5,21 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
+
 namespace testing_harness {
 
-// A fresh folder removed with everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using platform::testutil::TempDir;
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
@@ -44,8 +36,13 @@ std::string makeArchive(const std::string& type, const Entries& entries);
 // Entries of an archive read back with the tool's own readers, in order.
 Entries readArchive(const std::string& type, const std::string& bytes);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
+// Files read and written whole; a file that cannot be read fails the test.
+inline std::string readFile(const std::string& path) {
+  return platform::testutil::ReadFile(path);
+}
+inline void writeFile(const std::string& path, const std::string& content) {
+  platform::testutil::WriteFile(path, content);
+}
 
 }  // namespace testing_harness
 
@@ -58,6 +55,10 @@ std::string base64(const std::string& bytes);
 unsigned fileMode(const std::string& path);
 
 // Runs a shell command; its exit status and standard output.
-std::pair<int, std::string> shell(const std::string& command);
+inline std::pair<int, std::string> shell(const std::string& command) {
+  platform::testutil::CommandResult result =
+      platform::testutil::RunCommand(command);
+  return {result.status, std::move(result.output)};
+}
 
 }  // namespace testing_harness

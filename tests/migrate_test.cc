@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <iterator>
-#include <stdexcept>
 #include <string>
 
 #include "tests/harness.h"
@@ -30,11 +29,7 @@ const std::string kConfig =
     R"("DisablePropagationCheck":true},"HTTPChallenge":{"EntryPoint":"web"}}})";
 
 std::string fixture(const std::string& name) {
-  const std::string path = "testdata/" + name;
-  if (!std::filesystem::is_regular_file(path)) {
-    throw std::runtime_error("missing fixture " + path);
-  }
-  return readFile(path);
+  return platform::testutil::ReadFixture(name);
 }
 
 std::string accountJSON(const std::string& name, const std::string& email,

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testutil/temp_dir.h"
+
 namespace acme {
 namespace {
 
@@ -71,7 +73,8 @@ TEST(EncodeCertificateJSON, PythonReadsItBack) {
   auto got = EncodeCertificateJSON(
       Make({"a.example", {"b.example"}}, pem, pem, "prod-dns", kExpiry, "x"));
   ASSERT_TRUE(got.has_value());
-  const std::string dir = testing::TempDir();
+  platform::testutil::TempDir scratch;
+  const std::string dir = scratch.path() + "/";
   std::ofstream(dir + "cert.json", std::ios::binary) << *got;
   std::ofstream(dir + "cert.pem", std::ios::binary) << pem;
   const std::string command =

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace acme {
 namespace {
 
-using platform::crypto::ReadFixture;
+using platform::testutil::ReadFixture;
 
 TEST(CertificateTest, Validate) {
   struct Case {

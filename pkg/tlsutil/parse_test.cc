@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace tlsutil {
 namespace {
 
-using platform::crypto::ReadFixture;
+using platform::testutil::ReadFixture;
 
 TEST(ParseCertTest, ParsesFirstBlock) {
   const std::string cert = ReadFixture("cert.pem");

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace platform::crypto {
 namespace {
+
+using platform::testutil::ReadFixture;
 
 std::string Relabel(std::string pem, const std::string& from,
                     const std::string& to) {

@@ -14,11 +14,14 @@
 #include <string>
 
 #include "platform/crypto/pem.h"
-#include "platform/crypto/read_fixture_test_util.h"
 #include "platform/crypto/x509.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 
 namespace platform::crypto {
 namespace {
+
+using platform::testutil::ReadFixture;
 
 // Activates the built-in null provider instead of the default one and makes
 // FIPS-only algorithms the default: both show in the library's state.
@@ -40,15 +43,13 @@ class LibraryInitDeathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    configuration_ = ::testing::TempDir() + "hostile-openssl-" +
-                     std::to_string(getpid()) + ".cnf";
+    configuration_ = scratch_.file("hostile-openssl.cnf");
     std::ofstream(configuration_) << kHostileConfiguration;
     std::optional<PemBlock> block = DecodePem(ReadFixture("ec.cert.pem"));
     ASSERT_TRUE(block.has_value());
     der_ = block->bytes;
   }
-  void TearDown() override { std::remove(configuration_.c_str()); }
-
+  platform::testutil::TempDir scratch_;
   std::string configuration_;
   std::string der_;
 };

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "platform/crypto/pem.h"
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace platform::crypto {
 namespace {
+
+using platform::testutil::ReadFixture;
 
 std::string PemBytes(const std::string& fixture) {
   std::optional<PemBlock> block = DecodePem(ReadFixture(fixture));

@@ -7,10 +7,12 @@
 
 #include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace platform::crypto {
 namespace {
+
+using platform::testutil::ReadFixture;
 
 std::string CertificateDer(const std::string& fixture) {
   std::optional<PemBlock> block = DecodePem(ReadFixture(fixture));

@@ -11,6 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
+
 namespace platform::io {
 namespace {
 
@@ -19,17 +22,15 @@ namespace fs = std::filesystem;
 // A fresh folder, removed with its content.
 class FileTest : public ::testing::Test {
  protected:
-  FileTest() {
-    std::string pattern = fs::temp_directory_path() / "io-test-XXXXXX";
-    dir_ = mkdtemp(pattern.data());
+  std::string path(const std::string& name) const {
+    return scratch_.file(name);
   }
-  ~FileTest() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return dir_ / name; }
   void write(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
+    platform::testutil::WriteFile(path(name), content);
   }
 
-  fs::path dir_;
+  platform::testutil::TempDir scratch_;
+  const fs::path dir_ = scratch_.path();
 };
 
 // Bytes that differ from position to position, so a chunk read twice or

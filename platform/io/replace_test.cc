@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
+
 namespace platform::io {
 namespace {
 
@@ -21,22 +24,14 @@ namespace fs = std::filesystem;
 // A fresh folder, open as a Folder, removed with its content.
 class ReplacingFileTest : public ::testing::Test {
  protected:
-  ReplacingFileTest() : dir_(makeFolder()), folder_(*Folder::Open(dir_)) {}
-  ~ReplacingFileTest() override { fs::remove_all(dir_); }
-
-  static fs::path makeFolder() {
-    std::string pattern = fs::temp_directory_path() / "replace-test-XXXXXX";
-    return mkdtemp(pattern.data());
+  std::string path(const std::string& name) const {
+    return scratch_.file(name);
   }
-  std::string path(const std::string& name) const { return dir_ / name; }
   void put(const std::string& name, const std::string& content) const {
-    std::ofstream(path(name), std::ios::binary) << content;
+    platform::testutil::WriteFile(path(name), content);
   }
   std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return platform::testutil::ReadFile(path(name));
   }
   std::vector<std::string> names() const {
     std::vector<std::string> found;
@@ -47,8 +42,9 @@ class ReplacingFileTest : public ::testing::Test {
     return found;
   }
 
-  fs::path dir_;
-  Folder folder_;
+  platform::testutil::TempDir scratch_;
+  const fs::path dir_ = scratch_.path();
+  Folder folder_ = *Folder::Open(dir_);
 };
 
 TEST_F(ReplacingFileTest, CommitPutsTheNewFileInPlace) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testutil/temp_dir.h"
+
 namespace platform::json {
 namespace {
 
@@ -71,7 +73,8 @@ TEST(Base64, EncodingMatchesPython) {
     EXPECT_EQ(bytes, *back);
     lines += hex + " " + encoded + "\n";
   }
-  const std::string path = testing::TempDir() + "base64_cases.txt";
+  platform::testutil::TempDir scratch;
+  const std::string path = scratch.file("base64_cases.txt");
   std::ofstream(path) << lines;
   const std::string script =
       "import base64,sys\n"
@@ -81,7 +84,6 @@ TEST(Base64, EncodingMatchesPython) {
   const std::string command = "/usr/bin/python3 -c \"$SCRIPT\" " + path;
   setenv("SCRIPT", script.c_str(), 1);
   EXPECT_EQ(0, std::system(command.c_str()));
-  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/testutil/temp_dir.h"
+
 namespace platform::json {
 namespace {
 
@@ -49,7 +51,8 @@ TEST(AppendString, PythonReadsTextBack) {
   std::string document;
   AppendString(document, text);
   ASSERT_EQ(std::string::npos, document.find('\n'));
-  const std::string dir = testing::TempDir();
+  platform::testutil::TempDir scratch;
+  const std::string dir = scratch.path() + "/";
   std::ofstream(dir + "string.json", std::ios::binary) << document;
   std::ofstream(dir + "string.txt", std::ios::binary) << text;
   const std::string command =

@@ -14,9 +14,15 @@
 #include "platform/tar/reader.h"
 #include "platform/tar/test_util.h"
 #include "platform/tar/writer.h"
+#include "platform/testutil/command.h"
+#include "platform/testutil/temp_dir.h"
 
 namespace platform::tar {
 namespace {
+
+using platform::testutil::HaveTool;
+using platform::testutil::RunCommand;
+using platform::testutil::TempDir;
 
 using platform::errors::EndOfStream;
 
@@ -78,37 +84,24 @@ TEST(InteropTest, ReaderReadsWhatWriterWrote) {
 class ToolTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        std::filesystem::temp_directory_path().string() + "/tar-interop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    archivePath_ = dir_ + "/out.tar";
+    dir_ = scratch_.path();
+    archivePath_ = scratch_.file("out.tar");
     auto file = platform::io::File::Create(archivePath_, 0644);
     ASSERT_TRUE(file);
     ASSERT_FALSE(file->Write(BuildArchive()));
     ASSERT_FALSE(file->Close());
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
+  TempDir scratch_;
   std::string dir_;
   std::string archivePath_;
 };
 
-// The tools that judge the archives come with the test set-up
+// Standard output of a shell command in a UTF-8 locale, and whether it
+// exited with 0. The tools that judge the archives come with the test set-up
 // (scripts/setup test); a missing one fails the test rather than skipping it.
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Standard output of a shell command, and whether it exited with 0.
 std::pair<std::string, bool> RunShell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(("LC_ALL=C.UTF-8 " + command).c_str(), "r");
-  if (pipe == nullptr) return {"", false};
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
-  return {output, pclose(pipe) == 0};
+  auto result = RunCommand("LC_ALL=C.UTF-8 " + command);
+  return {std::move(result.output), result.status == 0};
 }
 
 std::vector<std::string> Lines(const std::string& text) {

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
+
 namespace platform::yaml {
 namespace {
 
@@ -297,26 +301,12 @@ std::string Hex(std::string_view bytes) {
 // 1:30 or 0x1F into other types, on a file that holds input; gives what the
 // script prints.
 std::string RunPyYAML(const std::string& script, const std::string& input) {
-  char path[] = "/tmp/emit_test-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return "mkstemp failed";
-  const bool written = write(fd, input.data(), input.size()) ==
-                       static_cast<ssize_t>(input.size());
-  close(fd);
-  std::string output;
-  if (written) {
-    const std::string command = "python3 -c '" + script + "' " + path + " 2>&1";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, n);
-      }
-      pclose(pipe);
-    }
-  }
-  unlink(path);
-  return output;
+  platform::testutil::TempDir scratch;
+  const std::string path = scratch.file("document.yaml");
+  platform::testutil::WriteFile(path, input);
+  return platform::testutil::RunCommand("python3 -c '" + script + "' " + path +
+                                        " 2>&1")
+      .output;
 }
 
 // Prints every text of the three sections of the document in hexadecimal,

@@ -1,7 +1,6 @@
 // Other zip implementations must accept what the writer produces.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
@@ -9,6 +8,8 @@
 #include <vector>
 
 #include "platform/io/writer.h"
+#include "platform/testutil/command.h"
+#include "platform/testutil/temp_dir.h"
 #include "platform/zip/writer.h"
 
 namespace platform::zip {
@@ -16,39 +17,21 @@ namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
+using platform::testutil::CommandResult;
+using platform::testutil::HaveTool;
+using platform::testutil::RunCommand;
+using platform::testutil::TempDir;
 
-CommandResult RunCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
-    result.output.append(chunk, n);
-  }
-  result.status = pclose(pipe);
-  return result;
-}
-
-// The tools that judge the archives come with the test set-up
-// (scripts/setup test); a missing one fails the test rather than skipping it.
-bool HaveTool(const std::string& tool) {
-  return RunCommand("command -v " + tool + " >/dev/null 2>&1").status == 0;
-}
-
-// Writes the entries as a zip file in the test's temporary folder.
-std::string WriteZipFile(const std::string& fileName, const Entries& entries) {
+// Writes the entries as a zip file in the test's own scratch folder.
+std::string WriteZipFile(const TempDir& dir, const std::string& fileName,
+                         const Entries& entries) {
   platform::io::StringWriter out;
   Writer writer(out);
   for (const auto& [name, content] : entries) {
     EXPECT_FALSE(writer.Add(name, content));
   }
   EXPECT_FALSE(writer.Close());
-  std::string path = ::testing::TempDir() + fileName;
+  std::string path = dir.file(fileName);
   std::ofstream(path, std::ios::binary) << out.Bytes();
   return path;
 }
@@ -86,7 +69,8 @@ Entries InteropEntries() {
 TEST(InteropTest, PythonZipfileReadsEveryEntry) {
   ASSERT_TRUE(HaveTool("/usr/bin/python3"));
   Entries entries = InteropEntries();
-  std::string path = WriteZipFile("interop-python.zip", entries);
+  TempDir dir;
+  std::string path = WriteZipFile(dir, "interop-python.zip", entries);
   std::string want;
   for (const auto& [name, content] : entries) {
     want += name + "\t" + std::to_string(content.size()) + "\n";
@@ -100,7 +84,8 @@ TEST(InteropTest, PythonZipfileReadsEveryEntry) {
 
 TEST(InteropTest, UnzipTestsArchive) {
   ASSERT_TRUE(HaveTool("unzip"));
-  std::string path = WriteZipFile("interop-unzip.zip", InteropEntries());
+  TempDir dir;
+  std::string path = WriteZipFile(dir, "interop-unzip.zip", InteropEntries());
   CommandResult result = RunCommand("unzip -t '" + path + "' 2>&1");
   EXPECT_EQ(0, result.status) << result.output;
   EXPECT_NE(std::string::npos, result.output.find("No errors detected"))
@@ -110,7 +95,8 @@ TEST(InteropTest, UnzipTestsArchive) {
 TEST(InteropTest, BsdtarListsAndExtracts) {
   ASSERT_TRUE(HaveTool("bsdtar"));
   Entries entries = InteropEntries();
-  std::string path = WriteZipFile("interop-bsdtar.zip", entries);
+  TempDir dir;
+  std::string path = WriteZipFile(dir, "interop-bsdtar.zip", entries);
   std::string names, contents;
   for (const auto& [name, content] : entries) {
     names += name + "\n";
@@ -129,7 +115,8 @@ TEST(InteropTest, BsdtarListsAndExtracts) {
 TEST(InteropTest, Zip64EndRecordIsUnderstood) {
   Entries entries;
   for (int i = 0; i < 65536; ++i) entries.emplace_back(std::to_string(i), "");
-  std::string path = WriteZipFile("interop-zip64.zip", entries);
+  TempDir dir;
+  std::string path = WriteZipFile(dir, "interop-zip64.zip", entries);
   ASSERT_TRUE(HaveTool("/usr/bin/python3"));
   ASSERT_TRUE(HaveTool("unzip"));
   CommandResult python = RunCommand(

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pkg/log/log.h"
-#include "platform/crypto/read_fixture_test_util.h"
+#include "platform/testutil/files.h"
 
 namespace provider::acme {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 std::string logged;
 void CaptureLine(std::string_view line) { logged += line; }
 
-using platform::crypto::ReadFixture;
+using platform::testutil::ReadFixture;
 
 TEST(AccountTest, Getters) {
   Account account;

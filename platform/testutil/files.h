@@ -1,0 +1,21 @@
+// Files read and written whole by tests: fixtures, and what the code under
+// test wrote.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::testutil {
+
+// The bytes of the file at path. A file that cannot be read fails the test
+// that asked for it: an empty text would pass for an empty input and hide
+// the mistake.
+std::string ReadFile(const std::string& path);
+
+// The bytes of testdata/<name>, beside the test that runs from its folder.
+std::string ReadFixture(const std::string& name);
+
+// Creates or replaces the file at path; a failure fails the test.
+void WriteFile(const std::string& path, std::string_view content);
+
+}  // namespace platform::testutil
