@@ -199,14 +199,54 @@ TEST(ReadOldAccount, Failures) {
   }
 }
 
+// Canonical Base64 is kept as text and goes out unchanged; other text that
+// decodes is kept decoded and goes out canonical, as it always did.
+TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
+  struct Case {
+    std::string json;  // the certificate member's value in the document
+    bool keptAsText;
+    std::string encoded;
+  } cases[] = {
+      {R"("Q0VSVA==")", true, "Q0VSVA=="},
+      {R"("Q0VSVFM=")", true, "Q0VSVFM="},
+      {R"("Q0VSVFMx")", true, "Q0VSVFMx"},
+      {R"("")", true, ""},
+      {R"("Q0VSVB==")", false, "Q0VSVA=="},      // unused bits set
+      {R"("Q0VS\nVA==")", false, "Q0VSVA=="},    // a line break
+      {R"("Q0VSVA\u003d=")", true, "Q0VSVA=="},  // escaped, then canonical
+  };
+  const std::string prefix = R"({"Certificate":)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::string document = prefix + c.json + "}";
+    for (bool lasts : {false, true}) {
+      auto got = readOldCertificate(document, lasts);
+      ASSERT_TRUE(got.has_value()) << got.error().Message();
+      ASSERT_TRUE(got->Certificate.has_value());
+      EXPECT_EQ(c.keptAsText, got->Certificate->IsText());
+      std::string scratch;
+      EXPECT_EQ(c.encoded, got->Certificate->Encoded(scratch));
+      if (c.encoded.empty()) continue;
+      // Borrowed text points into the document; copied text does not.
+      const bool borrowed = got->Certificate->Encoded(scratch).data() ==
+                            document.data() + prefix.size() + 1;
+      const bool escaped = c.json.find('\\') != std::string::npos;
+      EXPECT_EQ(lasts && c.keptAsText && !escaped, borrowed);
+    }
+  }
+}
+
 TEST(ReadOldCertificate, Reads) {
   auto got = readOldCertificate(
       R"({"domain":{"main":"a.example","sans":["b.example"]},
           "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})");
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   EXPECT_EQ((types::Domain{"a.example", {"b.example"}}), got->Domain);
-  EXPECT_EQ(std::optional<std::string>("CERT"), got->Certificate);
-  EXPECT_EQ(std::optional<std::string>("KEY"), got->Key);
+  std::string scratch;
+  ASSERT_TRUE(got->Certificate.has_value());
+  EXPECT_EQ("CERT", got->Certificate->Decoded(scratch));
+  ASSERT_TRUE(got->Key.has_value());
+  EXPECT_EQ("KEY", got->Key->Decoded(scratch));
   EXPECT_EQ("prod", got->AccountName);
 
   auto empty = readOldCertificate("null");

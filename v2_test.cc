@@ -36,8 +36,8 @@ class GenerateNewArchiveTest : public ::testing::Test {
                                     const std::string& accountName) {
     oldCertificate certificate;
     certificate.Domain.Main = "www.example.com";
-    certificate.Certificate =
-        readFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + pemFile);
+    certificate.Certificate = platform::json::Base64Bytes::FromBytes(
+        readFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + pemFile));
     certificate.AccountName = accountName;
     return certificate;
   }
@@ -92,7 +92,8 @@ TEST_F(GenerateNewArchiveTest, ABadCertificateLeavesAClosedPartialArchive) {
     for (std::string type : {"tar", "zip"}) {
       certificateMap certificates;
       certificates["prod"]["a"] = certificate("ec.crt", "prod");
-      certificates["prod"]["b"].Certificate = c.pem;
+      certificates["prod"]["b"].Certificate =
+          platform::json::Base64Bytes::FromBytes(c.pem);
       auto err =
           generateNewArchive("dns", {account("prod")}, certificates, type);
       EXPECT_EQ("unable to parse old ACME certificate: " + c.cause,
