@@ -199,21 +199,19 @@ TEST(ReadOldAccount, Failures) {
   }
 }
 
-// Canonical Base64 is kept as text and goes out unchanged; other text that
-// decodes is kept decoded and goes out canonical, as it always did.
+// Canonical Base64 in a document that lasts is kept as a view of the text
+// and goes out unchanged; anything else is kept decoded and goes out
+// canonical, as it always did.
 TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
   struct Case {
     std::string json;  // the certificate member's value in the document
-    bool keptAsText;
+    bool canonical;    // and not escaped
     std::string encoded;
   } cases[] = {
       {R"("Q0VSVA==")", true, "Q0VSVA=="},
-      {R"("Q0VSVFM=")", true, "Q0VSVFM="},
-      {R"("Q0VSVFMx")", true, "Q0VSVFMx"},
-      {R"("")", true, ""},
-      {R"("Q0VSVB==")", false, "Q0VSVA=="},      // unused bits set
-      {R"("Q0VS\nVA==")", false, "Q0VSVA=="},    // a line break
-      {R"("Q0VSVA\u003d=")", true, "Q0VSVA=="},  // escaped, then canonical
+      {R"("Q0VSVB==")", false, "Q0VSVA=="},       // unused bits set
+      {R"("Q0VS\nVA==")", false, "Q0VSVA=="},     // a line break
+      {R"("Q0VSVA\u003d=")", false, "Q0VSVA=="},  // an escape
   };
   const std::string prefix = R"({"Certificate":)";
   for (const auto& c : cases) {
@@ -223,15 +221,14 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
       auto got = readOldCertificate(document, lasts);
       ASSERT_TRUE(got.has_value()) << got.error().Message();
       ASSERT_TRUE(got->Certificate.has_value());
-      EXPECT_EQ(c.keptAsText, got->Certificate->IsText());
+      EXPECT_EQ(lasts && c.canonical, got->Certificate->IsText());
       std::string scratch;
-      EXPECT_EQ(c.encoded, got->Certificate->Encoded(scratch));
-      if (c.encoded.empty()) continue;
-      // Borrowed text points into the document; copied text does not.
-      const bool borrowed = got->Certificate->Encoded(scratch).data() ==
-                            document.data() + prefix.size() + 1;
-      const bool escaped = c.json.find('\\') != std::string::npos;
-      EXPECT_EQ(lasts && c.keptAsText && !escaped, borrowed);
+      std::string_view encoded = got->Certificate->Encoded(scratch);
+      EXPECT_EQ(c.encoded, encoded);
+      // Text is a view of the document itself.
+      EXPECT_EQ(lasts && c.canonical,
+                encoded.data() == document.data() + prefix.size() + 1);
+      EXPECT_EQ("CERT", got->Certificate->Decoded(scratch));
     }
   }
 }

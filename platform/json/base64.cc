@@ -158,39 +158,30 @@ errors::Error DecodeBase64Into(std::string_view text, std::string& out) {
   return finish();
 }
 
-Base64Bytes Base64Bytes::FromText(std::string_view canonical, bool borrow) {
+Base64Bytes Base64Bytes::FromText(std::string_view canonical) {
   Base64Bytes value;
-  value.form_ = borrow ? Form::kBorrowedText : Form::kOwnedText;
-  if (borrow) {
-    value.borrowed_ = canonical;
-  } else {
-    value.owned_ = canonical;
-  }
+  value.isText_ = true;
+  value.text_ = canonical;
   return value;
 }
 
 Base64Bytes Base64Bytes::FromBytes(std::string bytes) {
   Base64Bytes value;
-  value.form_ = Form::kBytes;
-  value.owned_ = std::move(bytes);
+  value.bytes_ = std::move(bytes);
   return value;
 }
 
-std::string_view Base64Bytes::Text() const {
-  return form_ == Form::kBorrowedText ? borrowed_ : std::string_view(owned_);
-}
-
 std::string_view Base64Bytes::Decoded(std::string& scratch) const {
-  if (form_ == Form::kBytes) return owned_;
+  if (!isText_) return bytes_;
   // Canonical text always decodes.
-  DecodeBase64Into(Text(), scratch);
+  DecodeBase64Into(text_, scratch);
   return scratch;
 }
 
 std::string_view Base64Bytes::Encoded(std::string& scratch) const {
-  if (form_ != Form::kBytes) return Text();
+  if (isText_) return text_;
   scratch.clear();
-  AppendBase64(scratch, owned_);
+  AppendBase64(scratch, bytes_);
   return scratch;
 }
 

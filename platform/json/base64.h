@@ -24,29 +24,26 @@ platform::errors::Error DecodeBase64Into(std::string_view text,
 // standard alphabet, padded, no line breaks, zero unused bits.
 bool IsCanonicalBase64(std::string_view text);
 
-// A byte string read from Base64 text, kept in the form it came in when
-// that is already the form AppendBase64 writes: then the text goes out again
-// unchanged, without a decode and an encode. Other text is kept decoded.
+// A byte string read from Base64 text, kept as a view of that text when it
+// is already in the form AppendBase64 writes: then the text goes out again
+// unchanged, without a decode and an encode. Otherwise it holds the bytes.
 class Base64Bytes {
  public:
-  // canonical must pass IsCanonicalBase64. With borrow, only a view is kept
-  // and the text must outlive the value; otherwise it is copied.
-  static Base64Bytes FromText(std::string_view canonical, bool borrow);
+  // canonical must pass IsCanonicalBase64 and outlive the value.
+  static Base64Bytes FromText(std::string_view canonical);
   static Base64Bytes FromBytes(std::string bytes);
 
-  // The bytes, decoded into scratch when they are kept as text.
+  // The bytes, decoded into scratch when the value is a view of text.
   std::string_view Decoded(std::string& scratch) const;
-  // The canonical Base64 text, encoded into scratch when the bytes are kept.
+  // The canonical Base64 text, encoded into scratch when the value holds
+  // bytes.
   std::string_view Encoded(std::string& scratch) const;
-  bool IsText() const { return form_ != Form::kBytes; }
+  bool IsText() const { return isText_; }
 
  private:
-  enum class Form { kBorrowedText, kOwnedText, kBytes };
-  std::string_view Text() const;
-
-  Form form_ = Form::kBytes;
-  std::string_view borrowed_;
-  std::string owned_;  // copied text or decoded bytes
+  bool isText_ = false;
+  std::string_view text_;
+  std::string bytes_;
 };
 
 }  // namespace platform::json

@@ -100,11 +100,12 @@ Error Decoder::Base64(std::optional<Base64Bytes>& out) {
     out.reset();
     return {};
   }
-  if (IsCanonicalBase64(**text)) {
-    // A view is kept only of text that is the document's own bytes: an
-    // unescaped string in a document that lasts.
-    out = Base64Bytes::FromText(**text,
-                                documentLasts_ && ViewsInto(**text, document_));
+  // Only text that is the document's own bytes (an unescaped string in a
+  // document that lasts) is kept as text: a copy of the text would take a
+  // third more memory than the bytes it stands for.
+  if (documentLasts_ && ViewsInto(**text, document_) &&
+      IsCanonicalBase64(**text)) {
+    out = Base64Bytes::FromText(**text);
     return {};
   }
   auto bytes = DecodeBase64(**text);

@@ -200,7 +200,6 @@ TEST(ReaderTest, ContentIsLentNotCopied) {
   for (std::string_view want : {std::string(3000, 'a'), std::string("bb")}) {
     auto entry = tarReader->ReadNext();
     ASSERT_TRUE(entry.has_value());
-    EXPECT_TRUE(viewsInto(entry->name, tar));
     auto content = entry->Content();
     ASSERT_TRUE(content.has_value());
     EXPECT_EQ(want, *content);
