@@ -70,8 +70,8 @@ struct oldAccount {
 // when that is already the form the v2 record writes.
 struct oldCertificate {
   types::Domain Domain;
-  std::optional<platform::json::Base64Bytes> Certificate;
-  std::optional<platform::json::Base64Bytes> Key;
+  platform::json::Base64Bytes Certificate;
+  platform::json::Base64Bytes Key;
   std::string AccountName;
 };
 

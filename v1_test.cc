@@ -221,14 +221,14 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
       auto got = readOldCertificate(document, lasts);
       ASSERT_TRUE(got.has_value()) << got.error().Message();
       ASSERT_TRUE(got->Certificate.has_value());
-      EXPECT_EQ(lasts && c.canonical, got->Certificate->IsText());
+      EXPECT_EQ(lasts && c.canonical, got->Certificate.IsText());
       std::string scratch;
-      std::string_view encoded = got->Certificate->Encoded(scratch);
+      std::string_view encoded = got->Certificate.Encoded(scratch);
       EXPECT_EQ(c.encoded, encoded);
       // Text is a view of the document itself.
       EXPECT_EQ(lasts && c.canonical,
                 encoded.data() == document.data() + prefix.size() + 1);
-      EXPECT_EQ("CERT", got->Certificate->Decoded(scratch));
+      EXPECT_EQ("CERT", got->Certificate.Decoded(scratch));
     }
   }
 }
@@ -241,9 +241,9 @@ TEST(ReadOldCertificate, Reads) {
   EXPECT_EQ((types::Domain{"a.example", {"b.example"}}), got->Domain);
   std::string scratch;
   ASSERT_TRUE(got->Certificate.has_value());
-  EXPECT_EQ("CERT", got->Certificate->Decoded(scratch));
+  EXPECT_EQ("CERT", got->Certificate.Decoded(scratch));
   ASSERT_TRUE(got->Key.has_value());
-  EXPECT_EQ("KEY", got->Key->Decoded(scratch));
+  EXPECT_EQ("KEY", got->Key.Decoded(scratch));
   EXPECT_EQ("prod", got->AccountName);
 
   auto empty = readOldCertificate("null");

@@ -45,9 +45,7 @@ struct certificateScratch {
 Error encodeCertificate(const std::string& identifier,
                         const oldCertificate& certificate,
                         certificateScratch& scratch) {
-  std::string_view pem = certificate.Certificate
-                             ? certificate.Certificate->Decoded(scratch.pem)
-                             : "";
+  std::string_view pem = certificate.Certificate.Decoded(scratch.pem);
   // Only the expiry is needed: the certificate is checked in full, but its
   // public key is not decoded.
   auto notAfter = tlsutil::ParseCertExpiry(pem);
@@ -62,11 +60,8 @@ Error encodeCertificate(const std::string& identifier,
   converted.NotAfter.UnixSeconds = *notAfter;
   converted.ConfigID = identifier;
   std::string_view certificateBase64 =
-      certificate.Certificate
-          ? certificate.Certificate->Encoded(scratch.certificateBase64)
-          : "";
-  std::string_view keyBase64 =
-      certificate.Key ? certificate.Key->Encoded(scratch.keyBase64) : "";
+      certificate.Certificate.Encoded(scratch.certificateBase64);
+  std::string_view keyBase64 = certificate.Key.Encoded(scratch.keyBase64);
   scratch.encoded.clear();
   if (Error err = acme::AppendCertificateJSONWithBase64(
           scratch.encoded, converted, certificateBase64, keyBase64)) {

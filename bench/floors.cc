@@ -186,7 +186,7 @@ double x509Floor(const migrate::certificateMap& certificates,
   for (const auto& [directory, byID] : certificates) {
     for (const auto& [id, certificate] : byID) {
       if (certificate.Certificate) {
-        pems.emplace_back(certificate.Certificate->Decoded(scratch));
+        pems.emplace_back(certificate.Certificate.Decoded(scratch));
       }
     }
   }

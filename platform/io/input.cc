@@ -40,8 +40,13 @@ void* mapAligned(size_t capacity) {
   uintptr_t end = aligned + capacity;
   if (start + span > end)
     ::munmap(reinterpret_cast<void*>(end), start + span - end);
-  // Only advice: without huge pages the buffer still works.
-  ::madvise(reinterpret_cast<void*>(aligned), capacity, MADV_HUGEPAGE);
+  // Only advice: without huge pages the buffer still works. The last 2 MiB,
+  // which the file seldom fills, stays in small pages, so that no more
+  // memory is touched than the file needs.
+  if (capacity > kHugePage) {
+    ::madvise(reinterpret_cast<void*>(aligned), capacity - kHugePage,
+              MADV_HUGEPAGE);
+  }
   return reinterpret_cast<void*>(aligned);
 }
 

@@ -160,28 +160,31 @@ errors::Error DecodeBase64Into(std::string_view text, std::string& out) {
 
 Base64Bytes Base64Bytes::FromText(std::string_view canonical) {
   Base64Bytes value;
-  value.isText_ = true;
-  value.text_ = canonical;
+  value.value_ = canonical;
   return value;
 }
 
 Base64Bytes Base64Bytes::FromBytes(std::string bytes) {
   Base64Bytes value;
-  value.bytes_ = std::move(bytes);
+  value.value_ = std::move(bytes);
   return value;
 }
 
 std::string_view Base64Bytes::Decoded(std::string& scratch) const {
-  if (!isText_) return bytes_;
+  if (const auto* bytes = std::get_if<std::string>(&value_)) return *bytes;
+  const auto* text = std::get_if<std::string_view>(&value_);
+  if (text == nullptr) return {};
   // Canonical text always decodes.
-  DecodeBase64Into(text_, scratch);
+  DecodeBase64Into(*text, scratch);
   return scratch;
 }
 
 std::string_view Base64Bytes::Encoded(std::string& scratch) const {
-  if (isText_) return text_;
+  if (const auto* text = std::get_if<std::string_view>(&value_)) return *text;
+  const auto* bytes = std::get_if<std::string>(&value_);
+  if (bytes == nullptr) return {};
   scratch.clear();
-  AppendBase64(scratch, bytes_);
+  AppendBase64(scratch, *bytes);
   return scratch;
 }
 

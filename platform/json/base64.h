@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/errors/errors.h"
 
@@ -27,23 +28,26 @@ bool IsCanonicalBase64(std::string_view text);
 // A byte string read from Base64 text, kept as a view of that text when it
 // is already in the form AppendBase64 writes: then the text goes out again
 // unchanged, without a decode and an encode. Otherwise it holds the bytes.
+// It may also be absent; it takes no more room than an optional string.
 class Base64Bytes {
  public:
+  Base64Bytes() = default;  // absent
   // canonical must pass IsCanonicalBase64 and outlive the value.
   static Base64Bytes FromText(std::string_view canonical);
   static Base64Bytes FromBytes(std::string bytes);
 
-  // The bytes, decoded into scratch when the value is a view of text.
+  bool has_value() const { return value_.index() != 0; }
+  explicit operator bool() const { return has_value(); }
+  bool IsText() const { return value_.index() == 1; }
+  // The bytes, decoded into scratch when the value is a view of text; empty
+  // when absent.
   std::string_view Decoded(std::string& scratch) const;
   // The canonical Base64 text, encoded into scratch when the value holds
-  // bytes.
+  // bytes; empty when absent.
   std::string_view Encoded(std::string& scratch) const;
-  bool IsText() const { return isText_; }
 
  private:
-  bool isText_ = false;
-  std::string_view text_;
-  std::string bytes_;
+  std::variant<std::monostate, std::string_view, std::string> value_;
 };
 
 }  // namespace platform::json

@@ -93,11 +93,11 @@ Error Decoder::Bytes(std::optional<std::string>& out) {
   return {};
 }
 
-Error Decoder::Base64(std::optional<Base64Bytes>& out) {
+Error Decoder::Base64(Base64Bytes& out) {
   auto text = ByteStringText();
   if (!text) return text.error();
   if (!*text) {
-    out.reset();
+    out = {};
     return {};
   }
   // Only text that is the document's own bytes (an unescaped string in a

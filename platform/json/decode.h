@@ -52,7 +52,7 @@ class Decoder {
   Error Bool(bool& out);
   Error Bytes(std::optional<std::string>& out);  // Base64 text
   // Base64 text like Bytes, kept as text when it is canonical.
-  Error Base64(std::optional<Base64Bytes>& out);
+  Error Base64(Base64Bytes& out);
   Error TextList(std::vector<std::string>& out);
   Error Raw(std::string& out);  // the value's exact text
   Error Record(void* record, const RecordType& type);
