@@ -9,7 +9,7 @@
 #include "fatal.h"
 #include "pkg/archive/archive.h"
 #include "platform/flag/flag.h"
-#include "platform/io/file.h"
+#include "platform/io/input.h"
 #include "platform/io/replace.h"
 #include "resolvers.h"
 #include "scan.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   if (archivePath->empty()) {
     fatal("Please specify a v1 archive with the `--archive` flag");
   }
-  auto archiveBytes = platform::io::ReadFile(*archivePath);
+  auto archiveBytes = platform::io::ReadInput(*archivePath);
   if (!archiveBytes) {
     fatal("unable to open backup: " + archiveBytes.error().Message());
   }
@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
   if (!acmeConfig) fatal(acmeConfig.error().Message());
   auto inventory = migrate::findACMEResources(*archiveBytes, archiveType);
   if (!inventory) {
+    const auto& failure = inventory.error();
+    if (failure.readerNotCreated) fatal(failure.err.Message());
     fatal("unable to read ACME resources from archive: " +
-          inventory.error().Message());
+          failure.err.Message());
   }
   reportInventory(*inventory);
 

@@ -1,11 +1,12 @@
 #include "scan.h"
 
-#include "fatal.h"
 #include "pkg/archive/archivereader/reader.h"
+#include "platform/json/decode.h"
 
 namespace migrate {
 
 namespace errors = platform::errors;
+namespace json = platform::json;
 
 namespace {
 
@@ -32,11 +33,12 @@ bool takeLiteral(std::string_view& text, std::string_view literal) {
   return true;
 }
 
-std::unique_ptr<archivereader::Reader> openReaderOrStop(
+errors::Result<std::unique_ptr<archivereader::Reader>> openReader(
     std::string_view archiveBytes, const archive::Type& type) {
   auto reader = archivereader::New(archiveBytes, type);
   if (!reader) {
-    fatal("unable to create archive reader: " + reader.error().Message());
+    return errors::Fail(
+        errors::Describe("unable to create archive reader", reader.error()));
   }
   return std::move(*reader);
 }
@@ -56,55 +58,74 @@ bool matchCertificateEntry(std::string_view name, std::string_view& directory,
          takeRun(rest, identifier, isIdentifierChar) && rest == ".json";
 }
 
-oldStatic findStaticConfig(std::string_view archiveBytes,
-                           const archive::Type& type) {
-  auto reader = openReaderOrStop(archiveBytes, type);
-  archivereader::CloseOnReturn closeReader(*reader);
+errors::Result<oldStatic> findStaticConfig(std::string_view archiveBytes,
+                                           const archive::Type& type) {
+  auto reader = openReader(archiveBytes, type);
+  if (!reader) return errors::Fail(reader.error());
+  archivereader::CloseOnReturn closeReader(**reader);
 
-  auto content = reader->ReadFile("config.json");
+  auto content = (*reader)->ReadFile("config.json");
   if (!content) {
-    fatal("unable to find static configuration file: " +
-          content.error().Message());
+    return errors::Fail(errors::Describe(
+        "unable to find static configuration file", content.error()));
   }
-  auto config = readOldStatic(*content);
-  if (!config) fatal(config.error().Message());
-  return std::move(*config);
+  return readOldStatic(*content);
 }
 
 errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
                                        const archive::Type& type) {
-  oldStatic config = findStaticConfig(archiveBytes, type);
-  if (!config.ACME) return errors::Fail(errors::New("ACME not enabled"));
-  return std::move(*config.ACME);
+  auto config = findStaticConfig(archiveBytes, type);
+  if (!config) return errors::Fail(config.error());
+  if (!config->ACME) return errors::Fail(errors::New("ACME not enabled"));
+  return std::move(*config->ACME);
 }
 
-errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
-                                                const archive::Type& type) {
-  auto reader = openReaderOrStop(archiveBytes, type);
-  archivereader::CloseOnReturn closeReader(*reader);
+std::expected<acmeInventory, resourcesFailure> findACMEResources(
+    std::string_view archiveBytes, const archive::Type& type) {
+  auto reader = openReader(archiveBytes, type);
+  if (!reader) {
+    return std::unexpected(resourcesFailure{reader.error(), true});
+  }
+  archivereader::CloseOnReturn closeReader(**reader);
+  auto fail = [](errors::Error err) {
+    return std::unexpected(resourcesFailure{std::move(err)});
+  };
 
   acmeInventory inventory;
   for (;;) {
-    auto entry = reader->ReadNext();
+    auto entry = (*reader)->ReadNext();
     if (!entry) {
       if (entry.error() == archivereader::EndOfArchive()) return inventory;
-      return errors::Fail(
+      return fail(
           errors::Wrap("unable to read next file in archive", entry.error()));
     }
-    if (isAccountEntry(entry->name)) {
-      auto account = readOldAccount(entry->content);
+    const bool isAccount = isAccountEntry(entry->name);
+    std::string_view directory, identifier;
+    const bool isCertificate =
+        matchCertificateEntry(entry->name, directory, identifier);
+    if (!isAccount && !isCertificate) continue;
+    // Only entries that are decoded have their content made.
+    auto content = entry->Content();
+    if (!content) {
+      return fail(
+          errors::Wrap("unable to read next file in archive", content.error()));
+    }
+    if (isAccount) {
+      auto account = readOldAccount(*content);
       if (!account) {
-        return errors::Fail(errors::Wrap("unable to unmarshal old ACME account",
-                                         account.error()));
+        return fail(errors::Wrap("unable to unmarshal old ACME account",
+                                 account.error()));
       }
       inventory.accounts.push_back(std::move(*account));
     }
-    std::string_view directory, identifier;
-    if (matchCertificateEntry(entry->name, directory, identifier)) {
-      auto certificate = readOldCertificate(entry->content);
+    if (isCertificate) {
+      // Stored data is a view of the archive bytes, which outlive the
+      // inventory; inflated data is gone at the next entry.
+      auto certificate =
+          readOldCertificate(*content, json::ViewsInto(*content, archiveBytes));
       if (!certificate) {
-        return errors::Fail(errors::Wrap(
-            "unable to unmarshal old ACME certificate", certificate.error()));
+        return fail(errors::Wrap("unable to unmarshal old ACME certificate",
+                                 certificate.error()));
       }
       auto byDirectory = inventory.certificates.find(directory);
       if (byDirectory == inventory.certificates.end()) {

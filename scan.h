@@ -2,6 +2,7 @@
 // inventory of ACME accounts and certificates.
 #pragma once
 
+#include <expected>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,16 +25,25 @@ struct acmeInventory {
   certificateMap certificates;
 };
 
-// The v1 static configuration; every failure is a fatal stop.
-oldStatic findStaticConfig(std::string_view archiveBytes,
-                           const archive::Type& type);
+// The v1 static configuration. Each failure is the whole message of the
+// run's fatal stop.
+platform::errors::Result<oldStatic> findStaticConfig(
+    std::string_view archiveBytes, const archive::Type& type);
 
-// The ACME section, or "ACME not enabled".
+// The ACME section, "ACME not enabled", or a failure of findStaticConfig.
 platform::errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
                                                  const archive::Type& type);
 
-// One walk over every entry; failing to open the reader is a fatal stop.
-platform::errors::Result<acmeInventory> findACMEResources(
+// A failure of findACMEResources. A reader that cannot be created is the
+// whole message of the run's stop; any other failure is the cause of the
+// caller's own phrase.
+struct resourcesFailure {
+  platform::errors::Error err;
+  bool readerNotCreated = false;
+};
+
+// One walk over every entry.
+std::expected<acmeInventory, resourcesFailure> findACMEResources(
     std::string_view archiveBytes, const archive::Type& type);
 
 // Whether an entry name holds an account: it ends with account.json.

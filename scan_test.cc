@@ -83,7 +83,7 @@ TEST(FindACMEResourcesTest, CollectsAccountsAndCertificatesInOneWalk) {
                {"acme/Prod/certificates/abc.json", "not json"},
                {"cluster/state.json", "not json either"}});
     auto inventory = findACMEResources(bytes, type);
-    ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
+    ASSERT_TRUE(inventory.has_value()) << inventory.error().err.Message();
     ASSERT_EQ(3u, inventory->accounts.size());
     EXPECT_EQ("a@x", inventory->accounts[0].Email);
     EXPECT_EQ("b@x", inventory->accounts[1].Email);
@@ -122,9 +122,9 @@ TEST(FindACMEResourcesTest, FailuresCarryTheirCause) {
     for (std::string type : {"tar", "zip"}) {
       auto inventory = findACMEResources(makeArchive(type, c.entries), type);
       ASSERT_FALSE(inventory.has_value()) << c.prefix;
-      EXPECT_TRUE(inventory.error().Message().starts_with(c.prefix))
-          << inventory.error().Message();
-      EXPECT_GT(inventory.error().Message().size(), c.prefix.size());
+      const std::string& message = inventory.error().err.Message();
+      EXPECT_TRUE(message.starts_with(c.prefix)) << message;
+      EXPECT_GT(message.size(), c.prefix.size());
     }
   }
 }
@@ -137,17 +137,15 @@ TEST(FindACMEResourcesTest, ReadFailuresKeepTheReaderErrorReachable) {
   EXPECT_EQ(
       "unable to read next file in archive: big: unable to read "
       "compressed file: unexpected EOF",
-      inventory.error().Message());
+      inventory.error().err.Message());
   auto cutHeader = findACMEResources(bytes.substr(0, 1024 + 100), "tar");
   ASSERT_FALSE(cutHeader.has_value());
   EXPECT_EQ("unable to read next file in archive: unexpected EOF",
-            cutHeader.error().Message());
-  EXPECT_TRUE(errors::Is(cutHeader.error(), errors::UnexpectedEOF()));
+            cutHeader.error().err.Message());
+  EXPECT_TRUE(errors::Is(cutHeader.error().err, errors::UnexpectedEOF()));
 }
 
-using ScanDeathTest = ::testing::Test;
-
-TEST(ScanDeathTest, StaticConfigurationFailuresStopTheRun) {
+TEST(FindOldACMECfgTest, StaticConfigurationFailuresAreWholeMessages) {
   struct Case {
     std::string type, bytes, message;
   } cases[] = {
@@ -159,12 +157,22 @@ TEST(ScanDeathTest, StaticConfigurationFailuresStopTheRun) {
        "json: cannot unmarshal number"},
   };
   for (const auto& c : cases) {
-    EXPECT_EXIT(
-        findOldACMECfg(c.bytes, c.type), ::testing::ExitedWithCode(1),
-        "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} " + c.message);
+    auto acme = findOldACMECfg(c.bytes, c.type);
+    ASSERT_FALSE(acme.has_value()) << c.message;
+    EXPECT_TRUE(acme.error().Message().starts_with(c.message))
+        << acme.error().Message();
   }
-  EXPECT_EXIT(findACMEResources("", "gz"), ::testing::ExitedWithCode(1),
-              "unable to create archive reader: unknown archive type \"gz\"");
+}
+
+TEST(FindACMEResourcesTest, AReaderThatCannotBeCreatedIsMarked) {
+  auto inventory = findACMEResources("", "gz");
+  ASSERT_FALSE(inventory.has_value());
+  EXPECT_TRUE(inventory.error().readerNotCreated);
+  EXPECT_EQ("unable to create archive reader: unknown archive type \"gz\"",
+            inventory.error().err.Message());
+  auto walk = findACMEResources("x", "tar");
+  ASSERT_FALSE(walk.has_value());
+  EXPECT_FALSE(walk.error().readerNotCreated);
 }
 
 TEST(FindOldACMECfgTest, AbsentSectionIsNotEnabled) {

@@ -97,8 +97,8 @@ constexpr json::RecordType kOldAccount = {"oldAccount", kOldAccountFields};
 
 constexpr json::Field kOldCertificateFields[] = {
     {"Domain", json::RecordField<&oldCertificate::Domain, types::kDomainJSON>},
-    {"Certificate", json::BytesField<&oldCertificate::Certificate>},
-    {"Key", json::BytesField<&oldCertificate::Key>},
+    {"Certificate", json::Base64Field<&oldCertificate::Certificate>},
+    {"Key", json::Base64Field<&oldCertificate::Key>},
     {"AccountName", json::TextField<&oldCertificate::AccountName>},
 };
 constexpr json::RecordType kOldCertificate = {"oldCertificate",
@@ -115,8 +115,8 @@ platform::errors::Result<oldAccount> readOldAccount(std::string_view document) {
 }
 
 platform::errors::Result<oldCertificate> readOldCertificate(
-    std::string_view document) {
-  return json::Decode<oldCertificate>(document, kOldCertificate);
+    std::string_view document, bool documentLasts) {
+  return json::Decode<oldCertificate>(document, kOldCertificate, documentLasts);
 }
 
 std::string challengeTypeName(const oldACME& acme) {

@@ -10,6 +10,7 @@
 #include "pkg/provider/acme/account.h"
 #include "pkg/types/domains.h"
 #include "platform/errors/errors.h"
+#include "platform/json/base64.h"
 
 namespace migrate {
 
@@ -65,11 +66,12 @@ struct oldAccount {
   bool Current = false;
 };
 
-// One v1 ACME certificate.
+// One v1 ACME certificate. Its PEM bytes are kept as their Base64 text
+// when that is already the form the v2 record writes.
 struct oldCertificate {
   types::Domain Domain;
-  std::optional<std::string> Certificate;  // PEM bytes, decoded from Base64
-  std::optional<std::string> Key;          // PEM bytes, decoded from Base64
+  platform::json::Base64Bytes Certificate;
+  platform::json::Base64Bytes Key;
   std::string AccountName;
 };
 
@@ -77,8 +79,10 @@ struct oldCertificate {
 // message.
 platform::errors::Result<oldStatic> readOldStatic(std::string_view document);
 platform::errors::Result<oldAccount> readOldAccount(std::string_view document);
+// With documentLasts, the certificate record may keep views of the document,
+// which must then outlive it.
 platform::errors::Result<oldCertificate> readOldCertificate(
-    std::string_view document);
+    std::string_view document, bool documentLasts = false);
 
 // "http", "tls-alpn", "dns" or empty, by that precedence.
 std::string challengeTypeName(const oldACME& acme);

@@ -200,14 +200,51 @@ TEST(ReadOldAccount, Failures) {
   }
 }
 
+// Canonical Base64 in a document that lasts is kept as a view of the text
+// and goes out unchanged; anything else is kept decoded and goes out
+// canonical, as it always did.
+TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
+  struct Case {
+    std::string json;  // the certificate member's value in the document
+    bool canonical;    // and not escaped
+    std::string encoded;
+  } cases[] = {
+      {R"("Q0VSVA==")", true, "Q0VSVA=="},
+      {R"("Q0VSVB==")", false, "Q0VSVA=="},       // unused bits set
+      {R"("Q0VS\nVA==")", false, "Q0VSVA=="},     // a line break
+      {R"("Q0VSVA\u003d=")", false, "Q0VSVA=="},  // an escape
+  };
+  const std::string prefix = R"({"Certificate":)";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    const std::string document = prefix + c.json + "}";
+    for (bool lasts : {false, true}) {
+      auto got = readOldCertificate(document, lasts);
+      ASSERT_TRUE(got.has_value()) << got.error().Message();
+      ASSERT_TRUE(got->Certificate.has_value());
+      EXPECT_EQ(lasts && c.canonical, got->Certificate.IsText());
+      std::string scratch;
+      std::string_view encoded = got->Certificate.Encoded(scratch);
+      EXPECT_EQ(c.encoded, encoded);
+      // Text is a view of the document itself.
+      EXPECT_EQ(lasts && c.canonical,
+                encoded.data() == document.data() + prefix.size() + 1);
+      EXPECT_EQ("CERT", got->Certificate.Decoded(scratch));
+    }
+  }
+}
+
 TEST(ReadOldCertificate, Reads) {
   auto got = readOldCertificate(
       R"({"domain":{"main":"a.example","sans":["b.example"]},
           "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})");
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   EXPECT_EQ((types::Domain{"a.example", {"b.example"}}), got->Domain);
-  EXPECT_EQ(std::optional<std::string>("CERT"), got->Certificate);
-  EXPECT_EQ(std::optional<std::string>("KEY"), got->Key);
+  std::string scratch;
+  ASSERT_TRUE(got->Certificate.has_value());
+  EXPECT_EQ("CERT", got->Certificate.Decoded(scratch));
+  ASSERT_TRUE(got->Key.has_value());
+  EXPECT_EQ("KEY", got->Key.Decoded(scratch));
   EXPECT_EQ("prod", got->AccountName);
 
   auto empty = readOldCertificate("null");

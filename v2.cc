@@ -29,26 +29,43 @@ provider::acme::Account newAccount(const oldAccount& account) {
   return converted;
 }
 
-// Fills converted from the certificate. converted is reused from one
-// certificate to the next, so its strings keep their buffers instead of
-// being allocated anew each time.
-Error convertCertificate(const std::string& identifier,
-                         const oldCertificate& certificate,
-                         acme::Certificate& converted) {
-  std::string_view pem =
-      certificate.Certificate ? std::string_view(*certificate.Certificate) : "";
+// What one certificate needs on its way out, reused from one certificate
+// to the next so that strings keep their buffers.
+struct certificateScratch {
+  acme::Certificate converted;  // everything but the certificate and key
+  std::string pem;              // the decoded certificate, for its expiry
+  std::string certificateBase64, keyBase64;  // for bytes that were decoded
+  std::string encoded;                       // the JSON record
+};
+
+// The record's JSON text in scratch.encoded. Base64 text that came in
+// canonical goes out unchanged; the certificate is decoded only for its
+// expiry.
+Error encodeCertificate(const std::string& identifier,
+                        const oldCertificate& certificate,
+                        certificateScratch& scratch) {
+  std::string_view pem = certificate.Certificate.Decoded(scratch.pem);
   // Only the expiry is needed: the certificate is checked in full, but its
   // public key is not decoded.
   auto notAfter = tlsutil::ParseCertExpiry(pem);
-  if (!notAfter) return notAfter.error();
+  if (!notAfter) {
+    return errors::Wrap("unable to parse old ACME certificate",
+                        notAfter.error());
+  }
+  acme::Certificate& converted = scratch.converted;
   converted.Domain = certificate.Domain;
-  converted.Cert.assign(pem);
-  converted.Key.assign(certificate.Key ? std::string_view(*certificate.Key)
-                                       : std::string_view());
   converted.ResolverName = certificate.AccountName;
   converted.NotAfter = {};
   converted.NotAfter.UnixSeconds = *notAfter;
   converted.ConfigID = identifier;
+  std::string_view certificateBase64 =
+      certificate.Certificate.Encoded(scratch.certificateBase64);
+  std::string_view keyBase64 = certificate.Key.Encoded(scratch.keyBase64);
+  scratch.encoded.clear();
+  if (Error err = acme::AppendCertificateJSONWithBase64(
+          scratch.encoded, converted, certificateBase64, keyBase64)) {
+    return errors::Wrap("unable to marshal new ACME certificate", err);
+  }
   return {};
 }
 
@@ -56,19 +73,14 @@ Error convertCertificate(const std::string& identifier,
 Error addCertificates(archiver::Archiver& archive, const std::string& resolver,
                       const certificatesByID& certificates) {
   std::string entryName;
-  acme::Certificate converted;
-  std::string encoded;
+  certificateScratch scratch;
   for (const auto& [identifier, certificate] : certificates) {
-    if (Error err = convertCertificate(identifier, certificate, converted)) {
-      return errors::Wrap("unable to parse old ACME certificate", err);
-    }
-    encoded.clear();
-    if (Error err = acme::AppendCertificateJSON(encoded, converted)) {
-      return errors::Wrap("unable to marshal new ACME certificate", err);
+    if (Error err = encodeCertificate(identifier, certificate, scratch)) {
+      return err;
     }
     entryName.assign("acme/").append(resolver).append("/").append(identifier);
     entryName.append(".json");
-    if (Error err = archive.AddFile(entryName, encoded)) {
+    if (Error err = archive.AddFile(entryName, scratch.encoded)) {
       return errors::Wrap("unable to add new ACME certificate to archive", err);
     }
   }

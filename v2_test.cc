@@ -54,8 +54,8 @@ class GenerateNewArchiveTest : public ::testing::Test {
                                     const std::string& accountName) {
     oldCertificate certificate;
     certificate.Domain.Main = "www.example.com";
-    certificate.Certificate =
-        readFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + pemFile);
+    certificate.Certificate = platform::json::Base64Bytes::FromBytes(
+        readFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + pemFile));
     certificate.AccountName = accountName;
     return certificate;
   }
@@ -113,7 +113,8 @@ TEST_F(GenerateNewArchiveTest, AFailureKeepsTheEarlierArchive) {
       writeFile(file("backup-v2." + type), "the earlier run's archive");
       certificateMap certificates;
       certificates["prod"]["a"] = certificate("ec.crt", "prod");
-      certificates["prod"]["b"].Certificate = c.pem;
+      certificates["prod"]["b"].Certificate =
+          platform::json::Base64Bytes::FromBytes(c.pem);
       auto err = generate("dns", {account("prod")}, certificates, type);
       EXPECT_EQ("unable to parse old ACME certificate: " + c.cause,
                 err.Message());

@@ -186,10 +186,13 @@ double deflateFloor(const std::vector<std::string>& contents) {
 // printed to standard error for comparison.
 double x509Floor(const migrate::certificateMap& certificates,
                  OSSL_LIB_CTX* libctx) {
-  std::vector<std::string_view> pems;
+  std::vector<std::string> pems;
+  std::string scratch;
   for (const auto& [directory, byID] : certificates) {
     for (const auto& [id, certificate] : byID) {
-      if (certificate.Certificate) pems.push_back(*certificate.Certificate);
+      if (certificate.Certificate) {
+        pems.emplace_back(certificate.Certificate.Decoded(scratch));
+      }
     }
   }
   return bestOf([&] {
@@ -228,7 +231,7 @@ int main(int argc, char** argv) {
   auto acmeConfig = migrate::findOldACMECfg(*archiveBytes, type);
   if (!acmeConfig) die(acmeConfig.error().Message());
   auto inventory = migrate::findACMEResources(*archiveBytes, type);
-  if (!inventory) die(inventory.error().Message());
+  if (!inventory) die(inventory.error().err.Message());
 
   double inflate = 0;
   double deflate = 0;

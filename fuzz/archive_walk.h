@@ -21,6 +21,11 @@ inline void walkArchive(std::string_view bytes, const archive::Type& type) {
         FUZZ_CHECK(!entry.error().Message().empty(), "an error has a message");
         break;
       }
+      // Making the content (expanding a sparse entry) may still fail, but
+      // only with a message.
+      auto content = entry->Content();
+      FUZZ_CHECK(content || !content.error().Message().empty(),
+                 "an error has a message");
     }
   }
   // A fresh reader each time, as the tool's steps do.

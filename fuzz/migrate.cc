@@ -1,7 +1,7 @@
-// Fuzz target: the whole migration from an archive in memory, below the
-// steps that end the process (they would stop the fuzzer): the version
-// lookup, the static configuration, the inventory walk, and both generators
-// writing into a private folder. The v2 archive written must read back with
+// Fuzz target: the whole migration from an archive in memory, the steps
+// main runs without its fatal stops: the version lookup, the static
+// configuration, the inventory walk, and both generators writing into a
+// private folder. The v2 archive written must read back with
 // the tool's own reader.
 #include <stdlib.h>
 #include <unistd.h>
@@ -54,7 +54,7 @@ void checkOutput(const archive::Type& type) {
   auto reader = archivereader::New(*bytes, type);
   FUZZ_CHECK(reader.has_value(), "the v2 archive opens");
   archivereader::CloseOnReturn closeReader(**reader);
-  auto first = (*reader)->ReadNext();
+  auto first = archivereader::ReadNextCopy(**reader);
   FUZZ_CHECK(first && first->name == "version" && first->content == "2",
              "version comes first");
   for (;;) {
@@ -73,14 +73,11 @@ void migrateArchive(std::string_view bytes, const archive::Type& type) {
   auto version = migrate::archiveVersion(bytes, type);
   if (!version) return;
 
+  // Where the run would stop, the generators still get an empty section:
+  // they must cope with any inventory.
   migrate::oldACME acme;
-  {
-    auto reader = archivereader::New(bytes, type);
-    archivereader::CloseOnReturn closeReader(**reader);
-    if (auto content = (*reader)->ReadFile("config.json")) {
-      auto config = migrate::readOldStatic(*content);
-      if (config && config->ACME) acme = std::move(*config->ACME);
-    }
+  if (auto config = migrate::findOldACMECfg(bytes, type)) {
+    acme = std::move(*config);
   }
   auto inventory = migrate::findACMEResources(bytes, type);
   if (!inventory) return;

@@ -124,7 +124,7 @@ std::vector<std::string> readableEntries(const std::string& type,
   for (;;) {
     auto entry = (*reader)->ReadNext();
     if (!entry) break;
-    names.push_back(entry->name);
+    names.emplace_back(entry->name);
   }
   return names;
 }

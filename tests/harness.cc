@@ -65,12 +65,12 @@ Entries readArchive(const std::string& type, const std::string& bytes) {
   if (!reader) throw std::runtime_error(reader.error().Message());
   Entries entries;
   for (;;) {
-    auto entry = (*reader)->ReadNext();
+    auto entry = archivereader::ReadNextCopy(**reader);
     if (!entry) {
       if (entry.error() == archivereader::EndOfArchive()) break;
       throw std::runtime_error(entry.error().Message());
     }
-    entries.emplace_back(entry->name, entry->content);
+    entries.emplace_back(std::move(entry->name), std::move(entry->content));
   }
   return entries;
 }

@@ -303,10 +303,11 @@ TEST(HostileTest, TarHeaders) {
 // holes from nowhere.
 TEST(HostileTest, TarSparse) {
   auto sparse = [](const std::string& map, const std::string& count,
-                   const std::string& size, const std::string& data) {
+                   const std::string& size, const std::string& data,
+                   const std::string& name = "sparse") {
     const std::string pax = paxRecord("GNU.sparse.major", "0") +
                             paxRecord("GNU.sparse.minor", "1") +
-                            paxRecord("GNU.sparse.name", "sparse") +
+                            paxRecord("GNU.sparse.name", name) +
                             paxRecord("GNU.sparse.size", size) +
                             paxRecord("GNU.sparse.numblocks", count) +
                             paxRecord("GNU.sparse.map", map);
@@ -322,18 +323,24 @@ TEST(HostileTest, TarSparse) {
   const uint64_t archiveSize = sparse(realMap, "1", "0", realData).size();
   const std::string justAbove = std::to_string(1024 * (archiveSize + 1));
   const Case cases[] = {
+      // Only content that is read is expanded, and only then bounded.
       {"8 GiB expanded from one byte", "tar",
-       [&] { return sparse("0,1", "1", kGigs8, "x"); },
+       [&] { return sparse("0,1", "1", kGigs8, "x", "acme/account.json"); },
        kWalk +
-           "sparse: unable to read compressed file: tar: sparse file too "
-           "large to expand: " +
+           "acme/account.json: unable to read compressed file: tar: sparse "
+           "file too large to expand: " +
            kGigs8 + " bytes"},
       {"expanded size just past the bound", "tar",
-       [&] { return sparse(realMap, "1", justAbove, realData); },
+       [&] {
+         return sparse(realMap, "1", justAbove, realData, "acme/account.json");
+       },
        kWalk +
-           "sparse: unable to read compressed file: tar: sparse file too "
-           "large to expand: " +
+           "acme/account.json: unable to read compressed file: tar: sparse "
+           "file too large to expand: " +
            justAbove + " bytes"},
+      {"8 GiB that nothing reads", "tar",
+       [&] { return sparse("0,1", "1", kGigs8, "x"); }, "",
+       inventory({}, "tar"), Entries{{"version", "2"}}},
       {"a million fragments claimed, one given", "tar",
        [&] { return sparse("0,1", "1000000", "2", "x"); },
        kWalk + "tar: invalid tar header"},

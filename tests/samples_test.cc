@@ -168,4 +168,42 @@ INSTANTIATE_TEST_SUITE_P(Bundled, SampleTest,
                                            Sample{"zip", "tls-alpn"}),
                          [](const auto& info) { return info.param.type; });
 
+// A 512 MiB sparse file beside the ACME entries of the tar sample, written
+// by GNU tar in the old GNU and in the pax forms. Its map is checked on the
+// walk, but nothing asks for its content, so it is never expanded and the
+// run gives what the plain sample gives.
+TEST(SparseSampleTest, AHugeSparseFileBesideTheEntriesIsNotExpanded) {
+  const std::string sample =
+      std::string(ACME_SOURCE_DIR) + "/examples/sample-v1.tar";
+  TempDir plainDir;
+  auto plain = runTool({"--archive", sample}, plainDir.path());
+  ASSERT_EQ(0, plain.status) << plain.err;
+  const auto want =
+      readArchive("tar", readFile(plainDir.file("backup-v2.tar")));
+
+  for (std::string format :
+       {"--format=gnu", "--format=pax --sparse-version=1.0",
+        "--format=pax --sparse-version=0.1"}) {
+    SCOPED_TRACE(format);
+    TempDir dir;
+    const std::string make =
+        "set -e; cd '" + dir.path() + "'; mkdir tree; tar -xf '" + sample +
+        "' -C tree; { tar -tf '" + sample +
+        "'; echo disk.img; } >list; truncate -s 512M tree/disk.img; "
+        "printf data | dd of=tree/disk.img bs=1 seek=300000000 "
+        "conv=notrunc status=none; tar -C tree --no-recursion --sparse " +
+        format + " -T list -cf v1.tar";
+    ASSERT_EQ(0, shell(make).first);
+    auto [listStatus, listing] =
+        shell("tar -tvf '" + dir.file("v1.tar") + "' disk.img");
+    ASSERT_EQ(0, listStatus);
+    EXPECT_NE(std::string::npos, listing.find(" 536870912 ")) << listing;
+
+    auto run = runTool({"--archive", "v1.tar"}, dir.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(plain.out, run.out);
+    EXPECT_EQ(want, readArchive("tar", readFile(dir.file("backup-v2.tar"))));
+  }
+}
+
 }  // namespace

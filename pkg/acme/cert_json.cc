@@ -1,6 +1,7 @@
 #include "pkg/acme/cert_json.h"
 
 #include "pkg/types/domains_json.h"
+#include "platform/json/base64.h"
 #include "platform/json/writer.h"
 
 namespace acme {
@@ -10,29 +11,34 @@ namespace errors = platform::errors;
 
 namespace {
 
-size_t EstimatedSize(const Certificate& certificate) {
+size_t EstimatedSize(const Certificate& certificate, size_t encodedSize) {
   size_t size = 160 + certificate.ResolverName.size() +
                 certificate.ConfigID.size() + certificate.Domain.Main.size() +
-                (certificate.Cert.size() + certificate.Key.size()) * 4 / 3;
+                encodedSize;
   for (const std::string& san : certificate.Domain.SANs) size += san.size() + 3;
   return size;
 }
 
 }  // namespace
 
-errors::Error AppendCertificateJSON(std::string& out,
-                                    const Certificate& certificate) {
+errors::Error AppendCertificateJSONWithBase64(
+    std::string& out, const Certificate& certificate,
+    std::string_view certificateBase64, std::string_view keyBase64) {
   const size_t start = out.size();
-  out.reserve(start + EstimatedSize(certificate));
+  out.reserve(start + EstimatedSize(certificate, certificateBase64.size() +
+                                                     keyBase64.size()));
   out += "{\"domain\":";
   types::AppendDomainJSON(out, certificate.Domain);
-  if (!certificate.Cert.empty()) {
-    out += ",\"certificate\":";
-    json::AppendBase64String(out, certificate.Cert);
+  // Base64 text needs no JSON escapes.
+  if (!certificateBase64.empty()) {
+    out += ",\"certificate\":\"";
+    out += certificateBase64;
+    out += '"';
   }
-  if (!certificate.Key.empty()) {
-    out += ",\"key\":";
-    json::AppendBase64String(out, certificate.Key);
+  if (!keyBase64.empty()) {
+    out += ",\"key\":\"";
+    out += keyBase64;
+    out += '"';
   }
   out += ",\"resolverName\":";
   json::AppendString(out, certificate.ResolverName);
@@ -48,6 +54,15 @@ errors::Error AppendCertificateJSON(std::string& out,
   json::AppendString(out, certificate.ConfigID);
   out += '}';
   return {};
+}
+
+errors::Error AppendCertificateJSON(std::string& out,
+                                    const Certificate& certificate) {
+  std::string certificateBase64, keyBase64;
+  json::AppendBase64(certificateBase64, certificate.Cert);
+  json::AppendBase64(keyBase64, certificate.Key);
+  return AppendCertificateJSONWithBase64(out, certificate, certificateBase64,
+                                         keyBase64);
 }
 
 errors::Result<std::string> EncodeCertificateJSON(

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pkg/acme/cert.h"
 #include "platform/errors/errors.h"
@@ -19,5 +20,11 @@ platform::errors::Result<std::string> EncodeCertificateJSON(
 // failure out is left as it was.
 platform::errors::Error AppendCertificateJSON(std::string& out,
                                               const Certificate& certificate);
+// The same with the certificate and key given as their Base64 text, exactly
+// as AppendBase64 writes it (empty for no bytes); certificate.Cert and
+// certificate.Key are not used.
+platform::errors::Error AppendCertificateJSONWithBase64(
+    std::string& out, const Certificate& certificate,
+    std::string_view certificateBase64, std::string_view keyBase64);
 
 }  // namespace acme

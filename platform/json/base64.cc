@@ -66,10 +66,34 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   }
 }
 
+bool IsCanonicalBase64(std::string_view text) {
+  const size_t size = text.size();
+  if (size % 4 != 0) return false;
+  size_t padding = 0;
+  if (size > 0 && text[size - 1] == '=') {
+    padding = text[size - 2] == '=' ? 2 : 1;
+  }
+  const auto* src = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < size - padding; ++i) {
+    if (kDecodeTable[src[i]] >= 64) return false;
+  }
+  // The bits of the last symbol that no byte uses must be zero.
+  if (padding == 0) return true;
+  const uint8_t unused = padding == 1 ? 0x03 : 0x0F;
+  return (kDecodeTable[src[size - padding - 1]] & unused) == 0;
+}
+
 errors::Result<std::string> DecodeBase64(std::string_view text) {
+  std::string out;
+  if (errors::Error err = DecodeBase64Into(text, out)) {
+    return errors::Fail(err);
+  }
+  return out;
+}
+
+errors::Error DecodeBase64Into(std::string_view text, std::string& out) {
   // Every byte up to the final size is written below, so the buffer need
   // not be zeroed first.
-  std::string out;
   out.resize_and_overwrite(text.size() / 4 * 3 + 3,
                            [](char*, size_t size) { return size; });
   char* dst = out.data();
@@ -91,9 +115,9 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
   uint32_t group = 0;
   int filled = 0;  // symbols of the current group
   size_t groupStart = i;
-  const auto finish = [&]() -> errors::Result<std::string> {
+  const auto finish = [&]() -> errors::Error {
     out.resize(static_cast<size_t>(dst - out.data()));
-    return std::move(out);
+    return {};
   };
   for (; i < text.size(); ++i) {
     const uint8_t value = kDecodeTable[src[i]];
@@ -110,15 +134,15 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
       continue;
     }
     if (value == kLineBreak) continue;
-    if (value == kInvalid || filled < 2) return errors::Fail(IllegalAt(i));
+    if (value == kInvalid || filled < 2) return IllegalAt(i);
     // Padding: one '=' after three symbols, two after two.
     if (filled == 2) {
       size_t next = i + 1;
       while (next < text.size() && kDecodeTable[src[next]] == kLineBreak) {
         ++next;
       }
-      if (next >= text.size()) return errors::Fail(IllegalAt(text.size()));
-      if (text[next] != '=') return errors::Fail(IllegalAt(next));
+      if (next >= text.size()) return IllegalAt(text.size());
+      if (text[next] != '=') return IllegalAt(next);
       i = next;
       *dst++ = static_cast<char>(group >> 4);
     } else {
@@ -126,14 +150,42 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
       *dst++ = static_cast<char>(group >> 2);
     }
     for (++i; i < text.size(); ++i) {
-      if (kDecodeTable[src[i]] != kLineBreak) {
-        return errors::Fail(IllegalAt(i));
-      }
+      if (kDecodeTable[src[i]] != kLineBreak) return IllegalAt(i);
     }
     return finish();
   }
-  if (filled != 0) return errors::Fail(IllegalAt(groupStart));
+  if (filled != 0) return IllegalAt(groupStart);
   return finish();
+}
+
+Base64Bytes Base64Bytes::FromText(std::string_view canonical) {
+  Base64Bytes value;
+  value.value_ = canonical;
+  return value;
+}
+
+Base64Bytes Base64Bytes::FromBytes(std::string bytes) {
+  Base64Bytes value;
+  value.value_ = std::move(bytes);
+  return value;
+}
+
+std::string_view Base64Bytes::Decoded(std::string& scratch) const {
+  if (const auto* bytes = std::get_if<std::string>(&value_)) return *bytes;
+  const auto* text = std::get_if<std::string_view>(&value_);
+  if (text == nullptr) return {};
+  // Canonical text always decodes.
+  DecodeBase64Into(*text, scratch);
+  return scratch;
+}
+
+std::string_view Base64Bytes::Encoded(std::string& scratch) const {
+  if (const auto* text = std::get_if<std::string_view>(&value_)) return *text;
+  const auto* bytes = std::get_if<std::string>(&value_);
+  if (bytes == nullptr) return {};
+  scratch.clear();
+  AppendBase64(scratch, *bytes);
+  return scratch;
 }
 
 }  // namespace platform::json

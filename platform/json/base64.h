@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/errors/errors.h"
 
@@ -16,5 +17,37 @@ void AppendBase64(std::string& out, std::string_view bytes);
 // after the padding fails with the offset of the offending byte. Unused bits
 // of the last group need not be zero.
 platform::errors::Result<std::string> DecodeBase64(std::string_view text);
+// The same into out, whose earlier content is replaced (its buffer reused).
+platform::errors::Error DecodeBase64Into(std::string_view text,
+                                         std::string& out);
+
+// Whether text is exactly what AppendBase64 gives for some bytes: the
+// standard alphabet, padded, no line breaks, zero unused bits.
+bool IsCanonicalBase64(std::string_view text);
+
+// A byte string read from Base64 text, kept as a view of that text when it
+// is already in the form AppendBase64 writes: then the text goes out again
+// unchanged, without a decode and an encode. Otherwise it holds the bytes.
+// It may also be absent; it takes no more room than an optional string.
+class Base64Bytes {
+ public:
+  Base64Bytes() = default;  // absent
+  // canonical must pass IsCanonicalBase64 and outlive the value.
+  static Base64Bytes FromText(std::string_view canonical);
+  static Base64Bytes FromBytes(std::string bytes);
+
+  bool has_value() const { return value_.index() != 0; }
+  explicit operator bool() const { return has_value(); }
+  bool IsText() const { return value_.index() == 1; }
+  // The bytes, decoded into scratch when the value is a view of text; empty
+  // when absent.
+  std::string_view Decoded(std::string& scratch) const;
+  // The canonical Base64 text, encoded into scratch when the value holds
+  // bytes; empty when absent.
+  std::string_view Encoded(std::string& scratch) const;
+
+ private:
+  std::variant<std::monostate, std::string_view, std::string> value_;
+};
 
 }  // namespace platform::json

@@ -11,6 +11,27 @@
 namespace platform::json {
 namespace {
 
+TEST(Base64, CanonicalIsExactlyWhatTheEncoderWrites) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},        {"QQ==", true},    {"QUI=", true},  {"QUJD", true},
+      {"+/8=", true},    {"QR==", false},  // unused bits set
+      {"QUJ=", false},                     // unused bits set
+      {"QUJDQ", false},                    // not whole groups
+      {"QQ", false},                       // padding missing
+      {"QU\nJD", false}, {"QUJD\n", false}, {"Q===", false}, {"====", false},
+      {"QQ=A", false},   {"Q-_D", false},  // the URL alphabet
+  };
+  for (const auto& [text, canonical] : cases) {
+    EXPECT_EQ(canonical, IsCanonicalBase64(text)) << text;
+    // Whatever passes decodes and encodes back to itself.
+    if (canonical) {
+      std::string encoded;
+      AppendBase64(encoded, DecodeBase64(text).value());
+      EXPECT_EQ(text, encoded);
+    }
+  }
+}
+
 TEST(Base64, Decodes) {
   const std::pair<std::string, std::string> cases[] = {
       {"", ""},

@@ -65,19 +65,52 @@ Error Decoder::Bool(bool& out) {
   return {};
 }
 
-Error Decoder::Bytes(std::optional<std::string>& out) {
+Result<std::optional<std::string_view>> Decoder::ByteStringText() {
   auto kind = reader_.Peek();
-  if (!kind) return kind.error();
+  if (!kind) return platform::errors::Fail(kind.error());
   if (*kind == Kind::kNull) {
-    out.reset();
-    return reader_.ReadNull();
+    if (Error err = reader_.ReadNull()) return platform::errors::Fail(err);
+    return std::nullopt;
   }
-  if (*kind != Kind::kString) return Mismatch(*kind, "[]byte");
+  if (*kind != Kind::kString) {
+    return platform::errors::Fail(Mismatch(*kind, "[]byte"));
+  }
   auto text = reader_.ReadString();
+  if (!text) return platform::errors::Fail(text.error());
+  return *text;
+}
+
+Error Decoder::Bytes(std::optional<std::string>& out) {
+  auto text = ByteStringText();
   if (!text) return text.error();
-  auto bytes = DecodeBase64(*text);
+  if (!*text) {
+    out.reset();
+    return {};
+  }
+  auto bytes = DecodeBase64(**text);
   if (!bytes) return bytes.error();
   out = std::move(*bytes);
+  return {};
+}
+
+Error Decoder::Base64(Base64Bytes& out) {
+  auto text = ByteStringText();
+  if (!text) return text.error();
+  if (!*text) {
+    out = {};
+    return {};
+  }
+  // Only text that is the document's own bytes (an unescaped string in a
+  // document that lasts) is kept as text: a copy of the text would take a
+  // third more memory than the bytes it stands for.
+  if (documentLasts_ && ViewsInto(**text, document_) &&
+      IsCanonicalBase64(**text)) {
+    out = Base64Bytes::FromText(**text);
+    return {};
+  }
+  auto bytes = DecodeBase64(**text);
+  if (!bytes) return bytes.error();
+  out = Base64Bytes::FromBytes(std::move(*bytes));
   return {};
 }
 
@@ -134,8 +167,8 @@ Error Decoder::Record(void* record, const RecordType& type) {
 }
 
 Error DecodeDocument(std::string_view document, void* record,
-                     const RecordType& type) {
-  Decoder decoder(document);
+                     const RecordType& type, bool documentLasts) {
+  Decoder decoder(document, documentLasts);
   Error err = decoder.Record(record, type);
   if (!err) err = decoder.reader().Finish();
   if (err) {

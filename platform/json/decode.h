@@ -11,6 +11,7 @@
 // text of a raw value. A value of the wrong JSON type fails the whole read.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/errors/errors.h"
+#include "platform/json/base64.h"
 #include "platform/json/reader.h"
 
 namespace platform::json {
@@ -36,7 +38,10 @@ struct RecordType {
 
 class Decoder {
  public:
-  explicit Decoder(std::string_view document) : reader_(document) {}
+  // With documentLasts, byte strings in canonical Base64 may keep views of
+  // the document instead of copies.
+  explicit Decoder(std::string_view document, bool documentLasts = false)
+      : reader_(document), document_(document), documentLasts_(documentLasts) {}
 
   Reader& reader() { return reader_; }
 
@@ -46,6 +51,8 @@ class Decoder {
   Error Text(std::string& out);
   Error Bool(bool& out);
   Error Bytes(std::optional<std::string>& out);  // Base64 text
+  // Base64 text like Bytes, kept as text when it is canonical.
+  Error Base64(Base64Bytes& out);
   Error TextList(std::vector<std::string>& out);
   Error Raw(std::string& out);  // the value's exact text
   Error Record(void* record, const RecordType& type);
@@ -61,21 +68,33 @@ class Decoder {
  private:
   // Null is consumed and reported as true.
   Result<bool> TakeNull(Kind kind);
+  // The text of a byte string, or nullopt for null (consumed).
+  Result<std::optional<std::string_view>> ByteStringText();
 
   Reader reader_;
+  std::string_view document_;
+  bool documentLasts_ = false;
   std::string_view record_;  // the record being read, for messages
   std::string_view field_;   // the key being read, for messages
 };
 
+// Whether inner lies within outer's bytes: a view of the same buffer.
+inline bool ViewsInto(std::string_view inner, std::string_view outer) {
+  std::less_equal<const char*> atMost;
+  return atMost(outer.data(), inner.data()) &&
+         atMost(inner.data() + inner.size(), outer.data() + outer.size());
+}
+
 // Reads one whole document into *record; a literal null leaves it unchanged.
 // A syntax error anywhere in the document wins over a decoding failure.
 Error DecodeDocument(std::string_view document, void* record,
-                     const RecordType& type);
+                     const RecordType& type, bool documentLasts = false);
 
 template <class T>
-Result<T> Decode(std::string_view document, const RecordType& type) {
+Result<T> Decode(std::string_view document, const RecordType& type,
+                 bool documentLasts = false) {
   T record{};
-  if (Error err = DecodeDocument(document, &record, type)) {
+  if (Error err = DecodeDocument(document, &record, type, documentLasts)) {
     return platform::errors::Fail(err);
   }
   return record;
@@ -107,6 +126,10 @@ Error BoolField(Decoder& d, void* r) {
 template <auto M>
 Error BytesField(Decoder& d, void* r) {
   return d.Bytes(detail::Member<M>(r));
+}
+template <auto M>
+Error Base64Field(Decoder& d, void* r) {
+  return d.Base64(detail::Member<M>(r));
 }
 template <auto M>
 Error TextListField(Decoder& d, void* r) {

@@ -368,43 +368,63 @@ Error Reader::ReadSparseMap(Header& hdr, std::string_view block,
   return {};
 }
 
-Result<std::string> Reader::ReadAll() {
+Result<EntryData> Reader::TakeData() {
   if (err_) return Fail(err_);
-  // Nothing is allocated before the bytes behind it are known to be there.
   if (static_cast<uint64_t>(dataRemaining_) > Available()) {
     err_ = UnexpectedEOF();
     return Fail(err_);
   }
-  std::string_view stored =
-      archive_.substr(position_, static_cast<size_t>(dataRemaining_));
-  std::string content;
+  EntryData data;
+  data.stored = archive_.substr(position_, static_cast<size_t>(dataRemaining_));
   if (sparse_) {
     uint64_t referenced = 0;
     for (const SparseFragment& fragment : sparseMap_) {
       referenced += static_cast<uint64_t>(fragment.length);
     }
-    if (referenced > stored.size()) err_ = ErrSparseMissingData();
-    if (referenced < stored.size()) err_ = ErrSparseUnreferencedData();
-    // Holes are zeros that no archive byte stands behind, so a few header
-    // bytes could otherwise claim any amount of memory. Bounding the expanded
-    // size by the archive's own size keeps the cost of an entry proportional
-    // to the input, as for deflate data; real sparse entries stay far below.
-    if (static_cast<uint64_t>(sparseSize_) > content.max_size() ||
-        static_cast<uint64_t>(sparseSize_) / kMaxSparseExpansion >
-            archive_.size()) {
-      err_ = platform::errors::New("tar: sparse file too large to expand: " +
-                                   std::to_string(sparseSize_) + " bytes");
-    }
+    if (referenced > data.stored.size()) err_ = ErrSparseMissingData();
+    if (referenced < data.stored.size()) err_ = ErrSparseUnreferencedData();
     if (err_) return Fail(err_);
-    content = ExpandSparse(sparseMap_, sparseSize_, stored);
+    data.sparse = true;
+    data.sparseMap = std::move(sparseMap_);
+    data.size = sparseSize_;
   } else {
-    content.assign(stored);
+    data.size = static_cast<int64_t>(data.stored.size());
   }
-  position_ += stored.size();
+  position_ += data.stored.size();
   dataRemaining_ = 0;
   sparse_ = false;
   sparseMap_.clear();
-  return content;
+  return data;
+}
+
+Result<std::string_view> Reader::Content(const EntryData& data,
+                                         std::string& buffer) const {
+  if (!data.sparse) return data.stored;
+  // Holes are zeros that no archive byte stands behind, so a few header
+  // bytes could otherwise claim any amount of memory. Bounding the expanded
+  // size by the archive's own size keeps the cost of an entry proportional
+  // to the input, as for deflate data; real sparse entries stay far below.
+  if (static_cast<uint64_t>(data.size) > buffer.max_size() ||
+      static_cast<uint64_t>(data.size) / kMaxSparseExpansion >
+          archive_.size()) {
+    return Fail(platform::errors::New("tar: sparse file too large to expand: " +
+                                      std::to_string(data.size) + " bytes"));
+  }
+  ExpandSparse(data.sparseMap, data.size, data.stored, buffer);
+  return std::string_view(buffer);
+}
+
+Result<std::string> Reader::ReadAll() {
+  Result<EntryData> data = TakeData();
+  if (!data) return Fail(data.error());
+  std::string buffer;
+  Result<std::string_view> content = Content(*data, buffer);
+  if (!content) {
+    err_ = content.error();
+    return Fail(err_);
+  }
+  if (data->sparse) return buffer;
+  return std::string(*content);
 }
 
 }  // namespace platform::tar

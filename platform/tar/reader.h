@@ -22,6 +22,15 @@ const platform::errors::Error& ErrHeader();
 const platform::errors::Error& ErrSparseMissingData();
 const platform::errors::Error& ErrSparseUnreferencedData();
 
+// The data of one entry, taken from the archive and checked: the stored
+// bytes and, for a sparse entry, the map that expands them.
+struct EntryData {
+  std::string_view stored;  // a view of the archive bytes
+  bool sparse = false;
+  SparseMap sparseMap;
+  int64_t size = 0;  // of the content, holes included
+};
+
 class Reader {
  public:
   // archive must outlive the reader; it is only ever viewed.
@@ -35,6 +44,16 @@ class Reader {
   // The rest of the current entry's content in a new buffer; UnexpectedEOF()
   // when the archive ends inside it.
   platform::errors::Result<std::string> ReadAll();
+
+  // The rest of the current entry's data, checked (its presence, and a
+  // sparse map against the stored bytes) but not copied or expanded.
+  platform::errors::Result<EntryData> TakeData();
+
+  // The content of data: the stored bytes themselves, or for a sparse entry
+  // its expansion into buffer, refused when it is implausibly large for the
+  // archive.
+  platform::errors::Result<std::string_view> Content(const EntryData& data,
+                                                     std::string& buffer) const;
 
  private:
   platform::errors::Result<Header> ReadNextHeader();

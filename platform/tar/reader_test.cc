@@ -518,5 +518,45 @@ TEST(ReaderTest, OldGnuSparseExtensionCutShort) {
   EXPECT_EQ(walk.headers.size(), 3u);
 }
 
+TEST(ReaderTest, SparseDataIsCheckedWhenTakenAndExpandedOnlyOnRequest) {
+  // A 1 TiB sparse entry: far beyond what this archive may expand to.
+  auto huge = [](std::string_view data) {
+    return PaxSparse(Rec("GNU.sparse.major", "0") +
+                         Rec("GNU.sparse.minor", "1") +
+                         Rec("GNU.sparse.name", "huge") +
+                         Rec("GNU.sparse.realsize", "1099511627776") +
+                         Rec("GNU.sparse.numblocks", "1") +
+                         Rec("GNU.sparse.map", "1000,2"),
+                     data) +
+           PaxEntry("", "after", "next");
+  };
+  const std::string archive = huge("ab");
+  Reader reader(archive);
+  ASSERT_TRUE(reader.Next());
+  auto data = reader.TakeData();
+  ASSERT_TRUE(data) << data.error().Message();
+  EXPECT_TRUE(data->sparse);
+  EXPECT_EQ(data->stored, "ab");
+  std::string buffer;
+  auto content = reader.Content(*data, buffer);
+  ASSERT_FALSE(content);
+  EXPECT_EQ(content.error().Message(),
+            "tar: sparse file too large to expand: 1099511627776 bytes");
+  EXPECT_TRUE(buffer.empty());
+  // Refusing to expand does not stop the walk.
+  auto next = reader.Next();
+  ASSERT_TRUE(next) << next.error().Message();
+  EXPECT_EQ(next->Name, "after");
+
+  // Data that does not match the map fails when taken, expanded or not.
+  const std::string unreferenced = huge("abc");
+  Reader checking(unreferenced);
+  ASSERT_TRUE(checking.Next());
+  auto taken = checking.TakeData();
+  ASSERT_FALSE(taken);
+  EXPECT_EQ(taken.error(), ErrSparseUnreferencedData());
+  EXPECT_EQ(checking.Next().error(), ErrSparseUnreferencedData());
+}
+
 }  // namespace
 }  // namespace platform::tar

@@ -111,9 +111,9 @@ bool ValidSparseMap(const SparseMap& map, int64_t size) {
   return true;
 }
 
-std::string ExpandSparse(const SparseMap& map, int64_t size,
-                         std::string_view dense) {
-  std::string content(static_cast<size_t>(size), '\0');
+void ExpandSparse(const SparseMap& map, int64_t size, std::string_view dense,
+                  std::string& content) {
+  content.assign(static_cast<size_t>(size), '\0');
   size_t from = 0;
   for (const SparseFragment& fragment : map) {
     size_t length = static_cast<size_t>(fragment.length);
@@ -121,7 +121,6 @@ std::string ExpandSparse(const SparseMap& map, int64_t size,
                     dense.substr(from, length));
     from += length;
   }
-  return content;
 }
 
 }  // namespace platform::tar

@@ -42,7 +42,8 @@ bool ValidSparseMap(const SparseMap& map, int64_t size);
 
 // The expanded content: the stored fragments at their offsets and zeros in
 // the holes. dense holds exactly the bytes of all fragments, in order.
-std::string ExpandSparse(const SparseMap& map, int64_t size,
-                         std::string_view dense);
+// content's earlier bytes are overwritten.
+void ExpandSparse(const SparseMap& map, int64_t size, std::string_view dense,
+                  std::string& content);
 
 }  // namespace platform::tar

@@ -169,17 +169,22 @@ std::string ImpossibleCountMessage(uint64_t records, size_t archiveSize) {
          " files in " + std::to_string(archiveSize) + " byte zip";
 }
 
-Result<std::string> Inflate(libdeflate_decompressor* decompressor,
-                            std::string_view compressed,
-                            uint64_t uncompressedSize) {
+// Inflates into buffer, which is reused: it only ever grows.
+Error Inflate(libdeflate_decompressor* decompressor,
+              std::string_view compressed, uint64_t uncompressedSize,
+              std::string& buffer) {
   if (compressed.empty() ||
       uncompressedSize / kMaxDeflateRatio > compressed.size()) {
-    return Fail(UnexpectedEOF());
+    return UnexpectedEOF();
   }
   libdeflate_result result = LIBDEFLATE_BAD_DATA;
   size_t produced = 0;
-  std::string content;
-  content.resize_and_overwrite(uncompressedSize, [&](char* out, size_t n) {
+  // The old content need not survive, so growing copies nothing.
+  if (buffer.capacity() < uncompressedSize) {
+    buffer.clear();
+    buffer.reserve(uncompressedSize);
+  }
+  buffer.resize_and_overwrite(uncompressedSize, [&](char* out, size_t n) {
     size_t consumed = 0;
     result = libdeflate_deflate_decompress_ex(decompressor, compressed.data(),
                                               compressed.size(), out, n,
@@ -188,12 +193,12 @@ Result<std::string> Inflate(libdeflate_decompressor* decompressor,
   });
   switch (result) {
     case LIBDEFLATE_SUCCESS:
-      if (produced != uncompressedSize) return Fail(UnexpectedEOF());
-      return content;
+      if (produced != uncompressedSize) return UnexpectedEOF();
+      return {};
     case LIBDEFLATE_INSUFFICIENT_SPACE:  // runs past the declared size
-      return Fail(UnexpectedEOF());
+      return UnexpectedEOF();
     default:
-      return Fail(ErrCorruptDeflate());
+      return ErrCorruptDeflate();
   }
 }
 
@@ -324,21 +329,19 @@ Result<Entry> Reader::OpenEntry(size_t index) const {
   return entry;
 }
 
-Result<std::string> Entry::ReadAll() {
-  if (isDirectory_) {
-    if (uncompressedSize_ != 0) return Fail(ErrFormat());
-    return std::string();
-  }
+Result<std::string_view> Entry::Read(std::string& buffer) {
+  // Directories are empty whatever data their entry carries.
+  if (isDirectory_) return std::string_view();
   if (dataCut_) return Fail(UnexpectedEOF());
-  std::string content;
+  std::string_view content;
   if (method_ == kMethodStore) {
     if (compressedSize_ != uncompressedSize_) return Fail(UnexpectedEOF());
-    content.assign(data_);
+    content = data_;
   } else {
-    Result<std::string> inflated =
-        Inflate(decompressor_, data_, uncompressedSize_);
-    if (!inflated) return Fail(inflated.error());
-    content = std::move(*inflated);
+    if (Error err = Inflate(decompressor_, data_, uncompressedSize_, buffer)) {
+      return Fail(err);
+    }
+    content = buffer;
   }
   uint32_t actualCRC = libdeflate_crc32(0, content.data(), content.size());
   if (flags_ & kFlagDataDescriptor) {
@@ -349,6 +352,14 @@ Result<std::string> Entry::ReadAll() {
     return Fail(ErrChecksum());
   }
   return content;
+}
+
+Result<std::string> Entry::ReadAll() {
+  std::string buffer;
+  Result<std::string_view> content = Read(buffer);
+  if (!content) return Fail(content.error());
+  if (content->data() == buffer.data()) return buffer;
+  return std::string(*content);
 }
 
 Error Entry::Close() {

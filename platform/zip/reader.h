@@ -31,6 +31,9 @@ class Entry {
   // The whole content, decompressed and checked against the directory's
   // length and CRC-32 (and the data descriptor's CRC-32 when there is one).
   platform::errors::Result<std::string> ReadAll();
+  // The same checks without a copy: a view of the archive bytes for stored
+  // data, of buffer (reused, grown as needed) for deflated data.
+  platform::errors::Result<std::string_view> Read(std::string& buffer);
   // Lets go of the entry; always succeeds.
   platform::errors::Error Close();
 

@@ -40,6 +40,9 @@ TEST(ReaderTest, ReadsArchivesOfRealTools) {
        {{"streamed.txt", Lorem()}, {"stored.bin", Binary()}}},
       {"python-zip64.zip", zip64},    // zip64 sizes and offsets
       {"zip64-all-ones.zip", zip64},  // only the zip64 end record is usable
+      // Directories that carry data, stored and deflated, are still empty.
+      {"python-directory-data.zip",
+       {{"stored-dir/", ""}, {"deflated-dir/", ""}, {"after.txt", "after\n"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);

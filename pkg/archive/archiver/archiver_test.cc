@@ -76,7 +76,7 @@ TEST(ArchiverTest, EntriesReadBackInOrderWithDuplicates) {
     ASSERT_FALSE(archive->Close());
     auto reader = *archivereader::New(out.Bytes(), type);
     for (const auto& [name, content] : entries) {
-      auto entry = reader->ReadNext();
+      auto entry = archivereader::ReadNextCopy(*reader);
       ASSERT_TRUE(entry.has_value()) << type << entry.error().Message();
       EXPECT_EQ(name, entry->name);
       EXPECT_EQ(content, entry->content);

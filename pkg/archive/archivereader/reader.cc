@@ -14,6 +14,18 @@ const Error& errFileNotFound() {
 
 const Error& EndOfArchive() { return errors::EndOfStream(); }
 
+Result<std::string_view> Entry::Content() const {
+  return reader->currentContent();
+}
+
+Result<OwnedEntry> ReadNextCopy(Reader& reader) {
+  auto entry = reader.ReadNext();
+  if (!entry) return errors::Fail(entry.error());
+  auto content = entry->Content();
+  if (!content) return errors::Fail(content.error());
+  return OwnedEntry{std::string(entry->name), std::string(*content)};
+}
+
 Result<std::unique_ptr<Reader>> New(std::string_view archiveBytes,
                                     const archive::Type& type) {
   if (type == archive::kTar) return newTar(archiveBytes);

@@ -52,7 +52,7 @@ std::unique_ptr<Reader> open(std::string_view bytes, const std::string& type) {
 std::vector<std::string> walk(Reader& reader) {
   std::vector<std::string> seen;
   for (;;) {
-    auto entry = reader.ReadNext();
+    auto entry = ReadNextCopy(reader);
     if (!entry) {
       EXPECT_EQ(EndOfArchive(), entry.error()) << entry.error().Message();
       return seen;
@@ -149,7 +149,7 @@ TEST(ZipReaderTest, WalkReturnsEveryEntryOnceAndReadFileDoesNotDisturbIt) {
   std::string bytes =
       makeZip({{"version", "1"}, {"dir/", ""}, {"version", "2"}, {"c", "3"}});
   auto reader = open(bytes, "zip");
-  auto first = reader->ReadNext();
+  auto first = ReadNextCopy(*reader);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ("version", first->name);
   EXPECT_EQ("1", first->content);
@@ -186,6 +186,44 @@ TEST(ZipReaderTest, ChecksumFailureNamesTheEntry) {
   auto reader = open(bytes, "zip");
   EXPECT_EQ("version: unable to read compressed file: zip: checksum error",
             reader->ReadFile("version").error().Message());
+}
+
+bool viewsInto(std::string_view inner, std::string_view outer) {
+  return inner.data() >= outer.data() &&
+         inner.data() + inner.size() <= outer.data() + outer.size();
+}
+
+TEST(ReaderTest, ContentIsLentNotCopied) {
+  // Tar data is always stored: every content is a view of the archive.
+  const std::string tar = makeTar({{"a", std::string(3000, 'a')}, {"b", "bb"}});
+  auto tarReader = open(tar, "tar");
+  for (std::string_view want : {std::string(3000, 'a'), std::string("bb")}) {
+    auto entry = tarReader->ReadNext();
+    ASSERT_TRUE(entry.has_value());
+    auto content = entry->Content();
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(want, *content);
+    EXPECT_TRUE(viewsInto(*content, tar));
+  }
+  auto found = open(tar, "tar")->ReadFile("b");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_TRUE(viewsInto(*found, tar));
+
+  // Deflated zip data is inflated into one buffer the reader reuses; each
+  // content is whole while it is lent, whatever the sizes before it.
+  const std::string big(100000, 'x'), small(5000, 'y'), bigger(200000, 'z');
+  const std::string zip =
+      makeZip({{"big", big}, {"small", small}, {"bigger", bigger}});
+  auto zipReader = open(zip, "zip");
+  for (const std::string* want : {&big, &small, &bigger}) {
+    auto entry = zipReader->ReadNext();
+    ASSERT_TRUE(entry.has_value());
+    auto content = entry->Content();
+    ASSERT_TRUE(content.has_value());
+    EXPECT_TRUE(*want == *content);
+    EXPECT_FALSE(viewsInto(*content, zip));
+  }
+  EXPECT_EQ(small, zipReader->ReadFile("small").value());
 }
 
 TEST(ReaderTest, CloseTwiceSucceedsAndAClosedZipSaysSo) {

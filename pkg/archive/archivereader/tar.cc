@@ -4,26 +4,40 @@ namespace archivereader {
 
 namespace errors = platform::errors;
 
+namespace {
+
+Error readError(std::string_view name, const Error& cause) {
+  return errors::Describe(
+      std::string(name) + ": unable to read compressed file", cause);
+}
+
+}  // namespace
+
 std::unique_ptr<Reader> newTar(std::string_view archiveBytes) {
   return std::make_unique<tarReader>(archiveBytes);
 }
 
 Error tarReader::Close() {
   tr.reset();
+  data_ = {};
+  expanded_ = std::string();
   return {};
 }
 
-Result<std::string> tarReader::readContent(std::string_view name) {
-  auto content = tr->ReadAll();
-  if (!content) {
-    return errors::Fail(
-        errors::Describe(std::string(name) + ": unable to read compressed file",
-                         content.error()));
-  }
-  return std::move(*content);
+Error tarReader::takeData() {
+  auto data = tr->TakeData();
+  if (!data) return readError(name_, data.error());
+  data_ = std::move(*data);
+  return {};
 }
 
-Result<std::string> tarReader::ReadFile(std::string_view name) {
+Result<std::string_view> tarReader::currentContent() {
+  auto content = tr->Content(data_, expanded_);
+  if (!content) return errors::Fail(readError(name_, content.error()));
+  return *content;
+}
+
+Result<std::string_view> tarReader::ReadFile(std::string_view name) {
   if (!tr) return errors::Fail(errFileNotFound());
   for (;;) {
     auto header = tr->Next();
@@ -34,7 +48,11 @@ Result<std::string> tarReader::ReadFile(std::string_view name) {
       return errors::Fail(header.error());
     }
     // A passed entry's data is skipped by the next Next, never copied.
-    if (header->Name == name) return readContent(header->Name);
+    if (header->Name == name) {
+      name_ = std::move(header->Name);
+      if (Error err = takeData()) return errors::Fail(err);
+      return currentContent();
+    }
   }
 }
 
@@ -42,9 +60,9 @@ Result<Entry> tarReader::ReadNext() {
   if (!tr) return errors::Fail(EndOfArchive());
   auto header = tr->Next();
   if (!header) return errors::Fail(header.error());
-  auto content = readContent(header->Name);
-  if (!content) return errors::Fail(content.error());
-  return Entry{std::move(header->Name), std::move(*content)};
+  name_ = std::move(header->Name);
+  if (Error err = takeData()) return errors::Fail(err);
+  return Entry{name_, this};
 }
 
 }  // namespace archivereader

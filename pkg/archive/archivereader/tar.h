@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "pkg/archive/archivereader/reader.h"
 #include "platform/tar/reader.h"
@@ -14,14 +15,21 @@ class tarReader : public Reader {
   explicit tarReader(std::string_view archiveBytes) : tr(archiveBytes) {}
 
   Error Close() override;
-  Result<std::string> ReadFile(std::string_view name) override;
+  Result<std::string_view> ReadFile(std::string_view name) override;
   Result<Entry> ReadNext() override;
 
  private:
-  // The current entry's whole content, or the entry-named read error.
-  Result<std::string> readContent(std::string_view name);
+  Result<std::string_view> currentContent() override;
+  // Takes and checks the current entry's data, or gives the entry-named
+  // read error.
+  Error takeData();
 
   std::optional<platform::tar::Reader> tr;
+  // The current entry: its name, its checked data, and its expansion when
+  // it is sparse and has been asked for.
+  std::string name_;
+  platform::tar::EntryData data_;
+  std::string expanded_;
 };
 
 // Never fails: a damaged archive shows at the first read.

@@ -26,17 +26,19 @@ Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
 
 Error zipReader::Close() {
   zr.reset();
+  content_ = {};
+  inflated_ = std::string();
   return {};
 }
 
-Result<std::string> zipReader::readEntry(size_t index) {
+Result<std::string_view> zipReader::readEntry(size_t index) {
   const std::string& name = zr->Files()[index].Name;
   auto entry = zr->OpenEntry(index);
   if (!entry) {
     return errors::Fail(
         errors::Describe(name + ": open compressed file", entry.error()));
   }
-  auto content = entry->ReadAll();
+  auto content = entry->Read(inflated_);
   Error closeErr = entry->Close();
   if (!content) {
     return errors::Fail(errors::Describe(
@@ -46,10 +48,11 @@ Result<std::string> zipReader::readEntry(size_t index) {
     logger::Debug("unable to close file " + errors::Quote(name) + ": " +
                   closeErr.Message());
   }
-  return std::move(*content);
+  content_ = *content;
+  return content_;
 }
 
-Result<std::string> zipReader::ReadFile(std::string_view name) {
+Result<std::string_view> zipReader::ReadFile(std::string_view name) {
   if (!zr) return errors::Fail(errNotOpen());
   const auto& files = zr->Files();
   for (size_t i = 0; i < files.size(); ++i) {
@@ -68,7 +71,7 @@ Result<Entry> zipReader::ReadNext() {
   size_t index = static_cast<size_t>(rIdx++);
   auto content = readEntry(index);
   if (!content) return errors::Fail(content.error());
-  return Entry{files[index].Name, std::move(*content)};
+  return Entry{files[index].Name, this};
 }
 
 }  // namespace archivereader

@@ -105,12 +105,27 @@ def make_python_zip64(tmp):
         zipfile.ZIP64_LIMIT = saved
 
 
+def make_python_directory_data(tmp):
+    # A directory entry that carries data, stored and deflated: readers give
+    # directories empty content whatever they hold.
+    with zipfile.ZipFile(os.path.join(tmp, "python-directory-data.zip"),
+                         "w") as zf:
+        for name, method in (("stored-dir/", zipfile.ZIP_STORED),
+                             ("deflated-dir/", zipfile.ZIP_DEFLATED)):
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = method
+            zf.writestr(info, LOREM)
+        zf.writestr(zipfile.ZipInfo("after.txt", date_time=(2020, 1, 1, 0, 0, 0)),
+                    b"after\n")
+
+
 ORIGINALS = {
     "info-stored.zip": make_info_zip,
     "info-deflated.zip": make_info_zip,
     "bsdtar.zip": make_bsdtar_zip,
     "python-stream.zip": make_python_stream,
     "python-zip64.zip": make_python_zip64,
+    "python-directory-data.zip": make_python_directory_data,
 }
 
 
