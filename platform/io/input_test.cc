@@ -4,31 +4,24 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/io/file.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 
 namespace platform::io {
 namespace {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/input-test-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(pattern));
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(0, std::system(command.c_str()));
-  }
   std::string write(const std::string& name, const std::string& content) {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
+    std::string path = scratch_.file(name);
+    platform::testutil::WriteFile(path, content);
     return path;
   }
-  std::string dir_;
+  platform::testutil::TempDir scratch_;
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(InputTest, ReadsWholeFilesOfAnySize) {
