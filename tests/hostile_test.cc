@@ -21,6 +21,7 @@ using testing_harness::makeZip;
 using testing_harness::readArchive;
 using testing_harness::readFile;
 using testing_harness::runToolLimited;
+using testing_harness::sanitizedBinary;
 using testing_harness::TempDir;
 using testing_harness::writeFile;
 
@@ -220,9 +221,14 @@ struct Case {
   // For a normal run: the standard output and the v2 archive's entries.
   std::string out = {};
   Entries v2 = {};
+  // A case of a million entries shows that the bounds hold at scale. The
+  // sanitizers find nothing there that the small cases miss and take ten
+  // times as long, so it runs against the plain build only.
+  bool atScale = false;
 };
 
 void runCase(const Case& c) {
+  if (c.atScale && sanitizedBinary()) return;
   SCOPED_TRACE(c.name);
   TempDir dir;
   const std::string file = "hostile." + c.type;
@@ -399,7 +405,8 @@ TEST(HostileTest, ZipDirectories) {
        },
        "",
        inventory({}, "zip"),
-       {{"version", "2"}}},
+       {{"version", "2"}},
+       /*atScale=*/true},
       {"two directory records over one local record",
        "zip",
        [] {

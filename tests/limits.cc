@@ -11,10 +11,9 @@
 
 namespace testing_harness {
 
-namespace {
-
-// Set by the build: the binary under test carries AddressSanitizer.
 bool sanitizedBinary() { return ACME_MIGRATE_SANITIZED != 0; }
+
+namespace {
 
 // Everything between fork and exec: only async-signal-safe calls.
 [[noreturn]] void execLimited(const char* binary,

@@ -30,6 +30,9 @@ struct Limits {
 RunResult runToolLimited(const std::vector<std::string>& args,
                          const std::string& cwd, const Limits& limits);
 
+// Set by the build: whether the binary under test carries the sanitizers.
+bool sanitizedBinary();
+
 // The memory bound the hostile-input tests run the tool under: 512 MiB.
 inline constexpr uint64_t kHostileMemoryBytes = uint64_t{512} << 20;
 
