@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "pkg/archive/archivereader/reader.h"
 #include "platform/io/writer.h"
@@ -20,11 +20,17 @@ RunResult runTool(const std::vector<std::string>& args,
 }
 
 std::string fatalMessage(const std::string& err) {
-  static const std::regex kLine(
-      R"(^\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2} ([^\n]*)\n$)");
-  std::smatch match;
-  if (!std::regex_match(err, match, kLine)) return "";
-  return match[1];
+  // "YYYY/MM/DD hh:mm:ss ": digits where the pattern has 9.
+  constexpr std::string_view kStamp = "9999/99/99 99:99:99 ";
+  if (err.size() < kStamp.size() + 1 || err.back() != '\n') return "";
+  for (size_t i = 0; i < kStamp.size(); ++i) {
+    const bool digit = err[i] >= '0' && err[i] <= '9';
+    if (kStamp[i] == '9' ? !digit : err[i] != kStamp[i]) return "";
+  }
+  std::string message =
+      err.substr(kStamp.size(), err.size() - 1 - kStamp.size());
+  if (message.find('\n') != std::string::npos) return "";
+  return message;
 }
 
 std::string makeTar(const Entries& entries) {

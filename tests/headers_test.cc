@@ -22,14 +22,18 @@ struct Includes {
 };
 
 // The headers of the tree by root-relative path. Build folders (they hold a
-// CMakeCache.txt) and hidden folders are not sources.
+// CMakeCache.txt, or are the top-level build* folders the repository
+// ignores, such as the benchmark's checkout of an older revision) and hidden
+// folders are not sources.
 std::map<std::string, Includes> ScanHeaders() {
   std::map<std::string, Includes> headers;
   for (auto it = fs::recursive_directory_iterator(kSourceDir);
        it != fs::recursive_directory_iterator(); ++it) {
     if (it->is_directory()) {
       const std::string name = it->path().filename().string();
-      if (name.starts_with('.') || fs::exists(it->path() / "CMakeCache.txt")) {
+      const bool topLevelBuild = it.depth() == 0 && name.starts_with("build");
+      if (name.starts_with('.') || topLevelBuild ||
+          fs::exists(it->path() / "CMakeCache.txt")) {
         it.disable_recursion_pending();
       }
       continue;
