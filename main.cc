@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
     fatal("unable to open backup: " + archiveBytes.error().Message());
   }
   // The input may sit in the working folder under an output's name.
-  auto inputIdentity = platform::io::IdentityOf(*archivePath);
+  const platform::io::Folder workingFolder = platform::io::Folder::Working();
+  const std::optional<platform::io::FileIdentity> inputIdentity =
+      workingFolder.IdentityOf(*archivePath);
   const archive::Type archiveType = archive::GetExtension(*archivePath);
 
   auto version = migrate::archiveVersion(*archiveBytes, archiveType);
@@ -92,10 +94,7 @@ int main(int argc, char** argv) {
   print("Edit it or add it to an existing static configuration file.\n");
 
   const std::string challengeType = migrate::challengeTypeName(*acmeConfig);
-  const platform::io::Folder workingFolder = platform::io::Folder::Working();
-  const migrate::outputFolder output{
-      workingFolder,
-      inputIdentity ? std::optional(*inputIdentity) : std::nullopt};
+  const migrate::outputFolder output{workingFolder, inputIdentity};
   if (auto err = migrate::generateNewArchive(
           output, challengeType, inventory->accounts, inventory->certificates,
           archiveType)) {

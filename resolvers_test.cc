@@ -382,8 +382,9 @@ TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
   TempFolder temp;
   testing_harness::writeFile(temp.file("partial-static-conf.tar"), "backup");
   auto folder = platform::io::Folder::Open(temp.file(""));
-  const outputFolder output{
-      *folder, *platform::io::IdentityOf(temp.file("partial-static-conf.tar"))};
+  const outputFolder output{*folder,
+                            *platform::io::Folder::Working().IdentityOf(
+                                temp.file("partial-static-conf.tar"))};
   EXPECT_EQ(
       "unable to create partial static configuration file: "
       "partial-static-conf.tar is the input archive",

@@ -157,7 +157,7 @@ TEST_F(GenerateNewArchiveTest, OwnedByAnotherUserIsReplacedByOurs) {
 
 TEST_F(GenerateNewArchiveTest, TheInputIsNeverReplaced) {
   writeFile(file("in.tar"), "the only copy");
-  output_.input = *platform::io::IdentityOf(file("in.tar"));
+  output_.input = *platform::io::Folder::Working().IdentityOf(file("in.tar"));
   // The input under the output's name, by its own name, a hard link or a
   // symbolic link.
   std::filesystem::create_hard_link(file("in.tar"), file("backup-v2.tar"));

@@ -69,17 +69,9 @@ Result<std::string> ReadFile(const std::string& path) {
   return content;
 }
 
-Result<File> File::Create(const std::string& path, mode_t mode,
-                          bool restrictModeOfExisting) {
+Result<File> File::Create(const std::string& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return errors::Fail(PathError("open", path, errno));
-  if (restrictModeOfExisting) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 07777) != mode) {
-      ::fchmod(fd, mode);
-    }
-  }
   return File(fd, path);
 }
 

@@ -21,10 +21,8 @@ Result<std::string> ReadFile(const std::string& path);
 // truncated when present. Closed by Close or by the destructor.
 class File : public Writer {
  public:
-  // mode is given before the process's file-creation mask. With
-  // restrictModeOfExisting, an existing regular file gets mode as well.
-  static Result<File> Create(const std::string& path, mode_t mode,
-                             bool restrictModeOfExisting = false);
+  // mode is given before the process's file-creation mask.
+  static Result<File> Create(const std::string& path, mode_t mode);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;

@@ -46,14 +46,6 @@ std::string newNameFor(const std::string& name, unsigned attempt) {
 
 }  // namespace
 
-Result<FileIdentity> IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    return errors::Fail(PathError("stat", path, errno));
-  }
-  return FileIdentity{info.st_dev, info.st_ino};
-}
-
 Folder Folder::Working() { return Folder(AT_FDCWD); }
 
 Result<Folder> Folder::Open(const std::string& path) {

@@ -20,9 +20,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-// The identity of the file at path, symbolic links followed.
-Result<FileIdentity> IdentityOf(const std::string& path);
-
 // The folder that output files go into: the working directory, or a folder
 // opened by path and held open for the life of the object.
 class Folder {

@@ -160,14 +160,13 @@ TEST_F(ReplacingFileTest, IdentitiesFollowLinks) {
   put("b", "x");
   fs::create_hard_link(path("a"), path("hard"));
   fs::create_symlink("a", path("soft"));
-  const FileIdentity a = *IdentityOf(path("a"));
-  EXPECT_EQ(a, *IdentityOf(path("hard")));
-  EXPECT_EQ(a, *IdentityOf(path("soft")));
+  const FileIdentity a = *folder_.IdentityOf("a");
+  EXPECT_EQ(a, folder_.IdentityOf("hard"));
   EXPECT_EQ(a, folder_.IdentityOf("soft"));
-  EXPECT_NE(a, *IdentityOf(path("b")));
+  // The working folder takes a path, relative or not.
+  EXPECT_EQ(a, Folder::Working().IdentityOf(path("soft")));
+  EXPECT_NE(a, folder_.IdentityOf("b"));
   EXPECT_EQ(std::nullopt, folder_.IdentityOf("missing"));
-  EXPECT_EQ("stat " + path("missing") + ": no such file or directory",
-            IdentityOf(path("missing")).error().Message());
 }
 
 }  // namespace
