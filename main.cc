@@ -10,7 +10,9 @@
 #include "pkg/archive/archive.h"
 #include "platform/flag/flag.h"
 #include "platform/io/input.h"
+#include "platform/io/interrupt.h"
 #include "platform/io/replace.h"
+#include "platform/process/core_dumps.h"
 #include "resolvers.h"
 #include "scan.h"
 #include "v2.h"
@@ -41,6 +43,10 @@ void reportInventory(const migrate::acmeInventory& inventory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The run holds every private key of the cluster: none of it goes into a
+  // core file, and no new file of an interrupted run stays behind.
+  platform::process::DisableCoreDumps();
+  platform::io::RemoveNamesOnInterrupt();
   // Past a file-size limit a write then fails with its own error, which
   // ends in the fatal message, instead of the signal ending the process.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -16,5 +16,6 @@ target_link_libraries(migrate PUBLIC
   pkg_types parse pkg_log)
 
 add_executable(acme-migrate ${PROJECT_SOURCE_DIR}/main.cc)
-target_link_libraries(acme-migrate PRIVATE migrate platform_flag)
+target_link_libraries(acme-migrate PRIVATE migrate platform_flag
+  platform_process)
 install(TARGETS acme-migrate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -89,15 +89,17 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() { Close(); }
 
-Error File::Write(std::string_view data) {
+Error WriteAll(int fd, std::string_view data, std::string_view path) {
   while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
+    ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return PathError("write", path_, errno);
+    if (n < 0) return PathError("write", path, errno);
     data.remove_prefix(static_cast<size_t>(n));
   }
   return {};
 }
+
+Error File::Write(std::string_view data) { return WriteAll(fd_, data, path_); }
 
 Error File::Close() {
   if (fd_ < 0) return {};

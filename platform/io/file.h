@@ -36,11 +36,13 @@ class File : public Writer {
   const std::string& Path() const { return path_; }
 
  private:
-  friend class ReplacingFile;  // writes a new file under its final name
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   int fd_ = -1;
   std::string path_;
 };
+
+// Writes all of data to fd; a failure is "write path: reason".
+Error WriteAll(int fd, std::string_view data, std::string_view path);
 
 // "op path: reason" for the current errno, reason in lower case.
 Error PathError(std::string_view op, std::string_view path, int errnum);

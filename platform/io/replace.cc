@@ -46,16 +46,21 @@ std::string newNameFor(const std::string& name, unsigned attempt) {
 
 }  // namespace
 
-Folder Folder::Working() { return Folder(AT_FDCWD); }
+// Write-back starts once this much more has been written, so that the
+// sync at the commit waits only for the last stretch.
+constexpr off_t kWriteBackStretch = off_t{8} << 20;
 
-Result<Folder> Folder::Open(const std::string& path) {
+Folder Folder::Working() { return Folder(AT_FDCWD, FileSystem::Real()); }
+
+Result<Folder> Folder::Open(const std::string& path,
+                            const FileSystem& fileSystem) {
   int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errors::Fail(PathError("open", path, errno));
-  return Folder(fd);
+  return Folder(fd, fileSystem);
 }
 
 Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, AT_FDCWD)) {}
+    : fd_(std::exchange(other.fd_, AT_FDCWD)), fileSystem_(other.fileSystem_) {}
 
 Folder::~Folder() {
   if (fd_ >= 0) ::close(fd_);
@@ -85,43 +90,143 @@ Result<ReplacingFile> ReplacingFile::Create(const Folder& folder,
       S_ISDIR(existing.st_mode)) {
     return errors::Fail(PathError("open", name, EISDIR));
   }
+  const FileSystem& calls = folder.Calls();
+  const int unnamed = calls.OpenUnnamed(folder.Descriptor(), mode);
+  if (unnamed >= 0) {
+    ReplacingFile file(folder, unnamed, name);
+    // Without /proc the file could only be named with a privilege the run
+    // may lack; a named new file is sure to work.
+    file.descriptorPath_ = calls.DescriptorPath(unnamed);
+    if (file.Unnamed()) return file;
+    file.Discard();
+  }
+  // No unnamed files here: the named new file reports why nothing can be
+  // created, as opening name would.
+  ReplacingFile file(folder, -1, name);
+  if (Error err = file.createNamed(mode)) return errors::Fail(err);
+  return file;
+}
+
+Error ReplacingFile::createNamed(mode_t mode) {
+  const FileSystem& calls = folder_->Calls();
   for (unsigned attempt = 0;; ++attempt) {
-    std::string newName = newNameFor(name, attempt);
-    int fd = ::openat(folder.Descriptor(), newName.c_str(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) return ReplacingFile(folder, File(fd, name), newName);
+    std::string newName = newNameFor(name_, attempt);
+    // An interruption between the creation and the hold would leave the
+    // file behind.
+    InterruptsHeld held;
+    fd_ = calls.OpenNew(folder_->Descriptor(), newName.c_str(), mode);
+    if (fd_ >= 0) {
+      newName_ = std::move(newName);
+      if (!newNameHeld_.Hold(folder_->Descriptor(), newName_)) {
+        Discard();
+        return PathError("open", name_, EMFILE);
+      }
+      return {};
+    }
     if (errno != EEXIST || attempt + 1 == kNewNameAttempts) {
-      return errors::Fail(PathError("open", name, errno));
+      return PathError("open", name_, errno);
     }
   }
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
     : folder_(other.folder_),
-      file_(std::move(other.file_)),
-      newName_(std::exchange(other.newName_, {})) {}
+      fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      descriptorPath_(std::move(other.descriptorPath_)),
+      newName_(std::exchange(other.newName_, {})),
+      newNameHeld_(std::move(other.newNameHeld_)),
+      written_(other.written_),
+      writeBackFrom_(other.writeBackFrom_) {}
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
+Error ReplacingFile::Write(std::string_view data) {
+  if (Error err = WriteAll(fd_, data, name_)) return err;
+  written_ += static_cast<off_t>(data.size());
+  if (written_ - writeBackFrom_ >= kWriteBackStretch) {
+    folder_->Calls().StartWriteBack(fd_, writeBackFrom_,
+                                    written_ - writeBackFrom_);
+    writeBackFrom_ = written_;
+  }
+  return {};
+}
+
 void ReplacingFile::Discard() {
-  if (newName_.empty()) return;
-  file_.Close();
-  ::unlinkat(folder_->Descriptor(), newName_.c_str(), 0);
-  newName_.clear();
+  const FileSystem& calls = folder_->Calls();
+  if (fd_ >= 0) calls.Close(std::exchange(fd_, -1));
+  if (!newName_.empty()) {
+    calls.Unlink(folder_->Descriptor(), newName_.c_str());
+    newName_.clear();
+  }
+  newNameHeld_.Release();
+  descriptorPath_.clear();
+}
+
+// Links the unnamed file under a new name beside name, to be renamed over
+// it: a link cannot replace a name.
+Error ReplacingFile::giveName() {
+  const FileSystem& calls = folder_->Calls();
+  const int folder = folder_->Descriptor();
+  for (unsigned attempt = 0;; ++attempt) {
+    std::string newName = newNameFor(name_, attempt);
+    InterruptsHeld held;
+    int linked = calls.LinkDescriptor(fd_, folder, newName.c_str());
+    // Without the privilege that AT_EMPTY_PATH asks for, /proc's link to
+    // the descriptor serves.
+    if (linked != 0 && errno != EEXIST) {
+      linked = calls.LinkPath(descriptorPath_.c_str(), folder, newName.c_str());
+    }
+    if (linked == 0) {
+      newName_ = std::move(newName);
+      if (!newNameHeld_.Hold(folder, newName_)) {
+        Discard();
+        return PathError("link", name_, EMFILE);
+      }
+      return {};
+    }
+    if (errno != EEXIST || attempt + 1 == kNewNameAttempts) {
+      return PathError("link", name_, errno);
+    }
+  }
 }
 
 Error ReplacingFile::Commit() {
-  if (Error err = file_.Close()) {
+  const FileSystem& calls = folder_->Calls();
+  const int folder = folder_->Descriptor();
+  // The data reaches the disk before the name does: after a power cut the
+  // name shows the earlier file or the whole new one.
+  if (calls.DataSync(fd_) != 0) {
+    Error err = PathError("sync", name_, errno);
     Discard();
     return err;
   }
-  const int fd = folder_->Descriptor();
-  if (::renameat(fd, newName_.c_str(), fd, file_.Path().c_str()) != 0) {
-    Error err = PathError("rename", file_.Path(), errno);
+  if (Unnamed()) {
+    if (Error err = giveName()) {
+      Discard();
+      return err;
+    }
+  }
+  // A delayed write error shows at the close, which must come before the
+  // rename.
+  if (calls.Close(std::exchange(fd_, -1)) != 0) {
+    Error err = PathError("close", name_, errno);
     Discard();
     return err;
   }
-  newName_.clear();
+  {
+    InterruptsHeld held;
+    if (calls.Rename(folder, newName_.c_str(), name_.c_str()) != 0) {
+      Error err = PathError("rename", name_, errno);
+      Discard();
+      return err;
+    }
+    newName_.clear();
+    newNameHeld_.Release();
+  }
+  descriptorPath_.clear();
+  // The new entry is on disk before the run goes on.
+  if (calls.SyncFolder(folder) != 0) return PathError("sync", name_, errno);
   return {};
 }
 
