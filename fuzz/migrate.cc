@@ -26,6 +26,15 @@
 
 namespace {
 
+// Putting the outputs on disk is not what this target explores, and would
+// cost more than the rest of a run.
+class UnsyncedFileSystem : public platform::io::FileSystem {
+ public:
+  int DataSync(int) const override { return 0; }
+  int SyncFolder(int) const override { return 0; }
+};
+const UnsyncedFileSystem unsynced;
+
 // The generators write into a fresh folder per process, removed when the
 // process exits.
 std::string scratchFolder;
@@ -40,7 +49,7 @@ void enterScratchFolder() {
   if (!scratchFolder.empty()) return;
   char folder[] = "/tmp/acme-migrate-fuzz-XXXXXX";
   FUZZ_CHECK(mkdtemp(folder) != nullptr, "a scratch folder");
-  auto opened = platform::io::Folder::Open(folder);
+  auto opened = platform::io::Folder::Open(folder, unsynced);
   FUZZ_CHECK(opened.has_value(), "opening the scratch folder");
   scratch.emplace(std::move(*opened));
   scratchFolder = folder;
