@@ -2,6 +2,7 @@
 
 #include "platform/json/base64.h"
 #include "platform/json/fold.h"
+#include "platform/text/base64.h"
 
 namespace platform::json {
 
@@ -104,7 +105,7 @@ Error Decoder::Base64(Base64Bytes& out) {
   // document that lasts) is kept as text: a copy of the text would take a
   // third more memory than the bytes it stands for.
   if (documentLasts_ && ViewsInto(**text, document_) &&
-      IsCanonicalBase64(**text)) {
+      platform::text::IsCanonicalBase64(**text)) {
     out = Base64Bytes::FromText(**text);
     return {};
   }
