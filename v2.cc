@@ -1,7 +1,5 @@
 #include "v2.h"
 
-#include <sys/stat.h>
-
 #include "pkg/acme/cert.h"
 #include "pkg/acme/cert_json.h"
 #include "pkg/archive/archiver/archiver.h"
@@ -16,9 +14,6 @@ namespace errors = platform::errors;
 using errors::Error;
 
 namespace {
-
-// The archive holds every private key of the cluster: owner only.
-constexpr mode_t kArchiveMode = 0600;
 
 provider::acme::Account newAccount(const oldAccount& account) {
   provider::acme::Account converted;
@@ -120,7 +115,7 @@ Error generateNewArchive(const outputFolder& output,
                          const std::vector<oldAccount>& accounts,
                          const certificateMap& certificates,
                          const archive::Type& type) {
-  auto file = createOutput(output, "backup-v2." + type, kArchiveMode);
+  auto file = createOutput(output, "backup-v2." + type, archive::kFileMode);
   if (!file) {
     return errors::Wrap("unable to create new archive file", file.error());
   }
