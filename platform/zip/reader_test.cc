@@ -160,7 +160,6 @@ TEST(ReaderTest, BrokenEntryLeavesOthersReadable) {
   auto entry = reader->OpenEntry(1);
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ("", entry->ReadAll().value());
-  EXPECT_FALSE(entry->Close());
 }
 
 }  // namespace

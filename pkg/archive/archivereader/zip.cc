@@ -1,7 +1,5 @@
 #include "pkg/archive/archivereader/zip.h"
 
-#include "pkg/log/log.h"
-
 namespace archivereader {
 
 namespace errors = platform::errors;
@@ -24,11 +22,10 @@ Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
   return std::make_unique<zipReader>(std::move(*reader));
 }
 
-Error zipReader::Close() {
+void zipReader::close() {
   zr.reset();
-  content_ = {};
-  inflated_ = std::string();
-  return {};
+  content = {};
+  inflated = std::string();
 }
 
 Result<std::string_view> zipReader::readEntry(size_t index) {
@@ -38,21 +35,17 @@ Result<std::string_view> zipReader::readEntry(size_t index) {
     return errors::Fail(
         errors::Describe(name + ": open compressed file", entry.error()));
   }
-  auto content = entry->Read(inflated_);
-  Error closeErr = entry->Close();
-  if (!content) {
+  auto read = entry->Read(inflated);
+  if (!read) {
     return errors::Fail(errors::Describe(
-        name + ": unable to read compressed file", content.error()));
+        name + ": unable to read compressed file", read.error()));
   }
-  if (closeErr) {
-    logger::Debug("unable to close file " + errors::Quote(name) + ": " +
-                  closeErr.Message());
-  }
-  content_ = *content;
-  return content_;
+  content = {*read, entry->IsStored() ? Lent::Lifetime::kArchive
+                                      : Lent::Lifetime::kUntilNextCall};
+  return content.bytes;
 }
 
-Result<std::string_view> zipReader::ReadFile(std::string_view name) {
+Result<std::string_view> zipReader::readFile(std::string_view name) {
   if (!zr) return errors::Fail(errNotOpen());
   const auto& files = zr->Files();
   for (size_t i = 0; i < files.size(); ++i) {
@@ -61,7 +54,7 @@ Result<std::string_view> zipReader::ReadFile(std::string_view name) {
   return errors::Fail(errFileNotFound());
 }
 
-Result<Entry> zipReader::ReadNext() {
+Result<std::string_view> zipReader::readNext() {
   if (!zr) return errors::Fail(errNotOpen());
   const auto& files = zr->Files();
   if (rIdx >= static_cast<int64_t>(files.size())) {
@@ -69,9 +62,9 @@ Result<Entry> zipReader::ReadNext() {
   }
   // Move on first, so that an entry that fails is passed over next time.
   size_t index = static_cast<size_t>(rIdx++);
-  auto content = readEntry(index);
-  if (!content) return errors::Fail(content.error());
-  return Entry{files[index].Name, this};
+  if (auto read = readEntry(index); !read) return errors::Fail(read.error());
+  entryName = files[index].Name;
+  return entryName;
 }
 
 }  // namespace archivereader
