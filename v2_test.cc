@@ -9,6 +9,7 @@
 
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
+#include "platform/text/base64.h"
 #include "tests/harness.h"
 
 namespace migrate {
@@ -184,6 +185,41 @@ TEST_F(GenerateNewArchiveTest, CreationFailuresLeaveNothingBehind) {
   EXPECT_EQ("unable to create new archiver: unknown archive type \"gz\"",
             generate("http", {}, {}, "gz").Message());
   EXPECT_EQ((std::vector<std::string>{"backup-v2.zip"}), folder());
+}
+
+// A certificate kept as canonical Base64 text is decoded only as far as its
+// first PEM block needs; whatever stands before or after that block, the
+// record or the message is the one the whole decoded certificate gives.
+TEST_F(GenerateNewArchiveTest, TheExpiryNeedsOnlyTheFirstBlock) {
+  const auto fixture = [](const std::string& name) {
+    return ReadFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + name);
+  };
+  const std::string ec = fixture("ec.crt"), rsa = fixture("rsa.crt");
+  const std::string comment = "# " + std::string(5000, 'c') + "\n";
+  const std::string pems[] = {
+      ec,
+      rsa + ec,       // a chain after the first block
+      comment + rsa,  // the block starts past two prefixes
+      ec.substr(0, ec.size() - 1) + " trailing\n" + rsa,  // END line broken
+      fixture("ec.key") + ec,  // the first block is no certificate
+      comment,                 // no block at all
+  };
+  for (const std::string& pem : pems) {
+    SCOPED_TRACE(pem.substr(0, 40));
+    std::string text;
+    platform::text::AppendBase64(text, pem);
+    std::vector<std::string> outcomes;
+    for (auto bytes : {platform::json::Base64Bytes::FromText(text),
+                       platform::json::Base64Bytes::FromBytes(pem)}) {
+      certificateMap certificates;
+      certificates["prod"]["a"].Certificate = bytes;
+      auto err = generate("http", {account("prod")}, certificates, "zip");
+      outcomes.push_back(
+          err ? err.Message()
+              : readArchive("zip", ReadFile(file("backup-v2.zip")))[2].second);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]);
+  }
 }
 
 }  // namespace
