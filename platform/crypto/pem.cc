@@ -115,7 +115,8 @@ std::optional<PemBlock> DecodeFirstPem(std::string_view start, bool whole,
   // Every test DecodePem makes on the way to a block looks at text before
   // the line end that closes it; without a block, or without that line
   // end, more text could change the answer.
-  settled = whole || (block && rest.data() > start.data() && rest[-1] == '\n');
+  settled =
+      whole || (block && rest.data() > start.data() && rest.data()[-1] == '\n');
   return block;
 }
 
