@@ -20,6 +20,12 @@ const Error& errStaleEntry() {
   return kStaleEntry;
 }
 
+const Error& errNotOpen(std::string_view type) {
+  static const Error kTarNotOpen = errors::New("tar archive is not open");
+  static const Error kZipNotOpen = errors::New("zip archive is not open");
+  return type == archive::kZip ? kZipNotOpen : kTarNotOpen;
+}
+
 Error Reader::Close() {
   ++calls_;
   close();

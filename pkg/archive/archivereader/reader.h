@@ -61,7 +61,7 @@ class Reader {
  public:
   virtual ~Reader() = default;
   // Lets go of the archive; also when called again. Afterwards ReadFile and
-  // ReadNext give "<type> archive is not open".
+  // ReadNext give errNotOpen.
   Error Close();
   // The content of the first entry named exactly name, or errFileNotFound().
   Result<std::string_view> ReadFile(std::string_view name);
@@ -111,6 +111,10 @@ const Error& EndOfArchive();
 
 // Content asked of an entry after its reader moved on or closed.
 const Error& errStaleEntry();
+
+// What ReadFile and ReadNext of a closed reader of the type give:
+// "tar archive is not open", "zip archive is not open".
+const Error& errNotOpen(std::string_view type);
 
 // A reader of the given type over archiveBytes, which the caller keeps alive
 // and unchanged while the reader is open.

@@ -270,9 +270,9 @@ TEST(ReaderTest, ClosedReadersAgree) {
     ASSERT_TRUE(entry.has_value());
     EXPECT_FALSE(reader->Close());
     EXPECT_FALSE(reader->Close());
-    const std::string notOpen = type + " archive is not open";
-    EXPECT_EQ(notOpen, reader->ReadNext().error().Message());
-    EXPECT_EQ(notOpen, reader->ReadFile("b").error().Message());
+    EXPECT_EQ(type + " archive is not open", errNotOpen(type).Message());
+    EXPECT_EQ(errNotOpen(type), reader->ReadNext().error());
+    EXPECT_EQ(errNotOpen(type), reader->ReadFile("b").error());
     EXPECT_EQ(errStaleEntry(), entry->Content().error());
   }
 }

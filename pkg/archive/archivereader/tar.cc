@@ -6,11 +6,6 @@ namespace errors = platform::errors;
 
 namespace {
 
-const Error& errNotOpen() {
-  static const Error kNotOpen = errors::New("tar archive is not open");
-  return kNotOpen;
-}
-
 Error readError(std::string_view name, const Error& cause) {
   return errors::Describe(
       std::string(name) + ": unable to read compressed file", cause);
@@ -45,7 +40,7 @@ Result<Lent> tarReader::currentContent() {
 }
 
 Result<std::string_view> tarReader::readFile(std::string_view name) {
-  if (!tr) return errors::Fail(errNotOpen());
+  if (!tr) return errors::Fail(errNotOpen(archive::kTar));
   for (;;) {
     auto header = tr->Next();
     if (!header) {
@@ -66,7 +61,7 @@ Result<std::string_view> tarReader::readFile(std::string_view name) {
 }
 
 Result<std::string_view> tarReader::readNext() {
-  if (!tr) return errors::Fail(errNotOpen());
+  if (!tr) return errors::Fail(errNotOpen(archive::kTar));
   auto header = tr->Next();
   if (!header) return errors::Fail(header.error());
   entryName = std::move(header->Name);

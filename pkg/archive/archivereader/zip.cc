@@ -4,15 +4,6 @@ namespace archivereader {
 
 namespace errors = platform::errors;
 
-namespace {
-
-const Error& errNotOpen() {
-  static const Error kNotOpen = errors::New("zip archive is not open");
-  return kNotOpen;
-}
-
-}  // namespace
-
 Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
   auto reader = platform::zip::Reader::New(archiveBytes);
   if (!reader) {
@@ -46,7 +37,7 @@ Result<std::string_view> zipReader::readEntry(size_t index) {
 }
 
 Result<std::string_view> zipReader::readFile(std::string_view name) {
-  if (!zr) return errors::Fail(errNotOpen());
+  if (!zr) return errors::Fail(errNotOpen(archive::kZip));
   const auto& files = zr->Files();
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].Name == name) return readEntry(i);
@@ -55,7 +46,7 @@ Result<std::string_view> zipReader::readFile(std::string_view name) {
 }
 
 Result<std::string_view> zipReader::readNext() {
-  if (!zr) return errors::Fail(errNotOpen());
+  if (!zr) return errors::Fail(errNotOpen(archive::kZip));
   const auto& files = zr->Files();
   if (rIdx >= static_cast<int64_t>(files.size())) {
     return errors::Fail(EndOfArchive());
