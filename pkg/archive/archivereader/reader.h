@@ -37,7 +37,7 @@ struct Lent {
 // One entry as the walk gives it: its stored name, and its content on
 // demand. Every entry's data is checked as the walk passes it (lengths,
 // CRC-32, inflating, sparse maps); only expanding a sparse entry waits until
-// its content is asked for.
+// its content is asked for. An entry must not outlive its reader.
 struct Entry {
   std::string_view name;
 
