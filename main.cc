@@ -82,10 +82,13 @@ int main(int argc, char** argv) {
   if (!acmeConfig) fatal(acmeConfig.error().Message());
   auto inventory = migrate::findACMEResources(*archiveBytes, archiveType);
   if (!inventory) {
-    const auto& failure = inventory.error();
-    if (failure.readerNotCreated) fatal(failure.err.Message());
-    fatal("unable to read ACME resources from archive: " +
-          failure.err.Message());
+    const platform::errors::Error& err = inventory.error();
+    // As for the static configuration, a reader that cannot be created is
+    // the whole message.
+    if (platform::errors::Is(err, migrate::errReaderNotCreated())) {
+      fatal(err.Message());
+    }
+    fatal("unable to read ACME resources from archive: " + err.Message());
   }
   reportInventory(*inventory);
 

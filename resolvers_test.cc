@@ -16,6 +16,8 @@
 
 #include "platform/io/file.h"
 #include "platform/io/replace.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 
 namespace migrate {
@@ -39,7 +41,7 @@ class TempFolder {
   }
 
  private:
-  testing_harness::TempDir scratch_;
+  platform::testutil::TempDir scratch_;
   platform::io::Folder folder_;
 };
 
@@ -322,8 +324,8 @@ TEST(GenerateCertResolversTest, AnyOtherTypeGivesTOMLUnderTheTypedName) {
 
 TEST(GenerateCertResolversTest, ReplacesAnExistingFile) {
   TempFolder temp;
-  testing_harness::writeFile(temp.file("partial-static-conf.yaml"),
-                             std::string(4096, 'x'));
+  platform::testutil::WriteFile(temp.file("partial-static-conf.yaml"),
+                                std::string(4096, 'x'));
   ASSERT_FALSE(temp.generate(WithTLS(), {}, "yaml"));
   EXPECT_EQ("{}\n", ReadBack(temp.file("partial-static-conf.yaml")));
   // No secret: the mode of any new file, not the archive's 0600.
@@ -350,7 +352,7 @@ TEST(GenerateCertResolversTest, WriteFailureKeepsTheEarlierFile) {
   const std::vector<oldAccount> accounts{
       Account("a", "m", std::string(10000, 'c'), "k")};
   for (const char* type : {"yaml", "toml"}) {
-    testing_harness::writeFile(
+    platform::testutil::WriteFile(
         temp.file(std::string("partial-static-conf.") + type), "earlier");
   }
   platform::errors::Error yamlErr, tomlErr;
@@ -380,7 +382,7 @@ TEST(GenerateCertResolversTest, WriteFailureKeepsTheEarlierFile) {
 
 TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
   TempFolder temp;
-  testing_harness::writeFile(temp.file("partial-static-conf.tar"), "backup");
+  platform::testutil::WriteFile(temp.file("partial-static-conf.tar"), "backup");
   auto folder = platform::io::Folder::Open(temp.file(""));
   const outputFolder output{*folder,
                             *platform::io::Folder::Working().IdentityOf(

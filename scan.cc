@@ -1,12 +1,10 @@
 #include "scan.h"
 
 #include "pkg/archive/archivereader/reader.h"
-#include "platform/json/decode.h"
 
 namespace migrate {
 
 namespace errors = platform::errors;
-namespace json = platform::json;
 
 namespace {
 
@@ -38,12 +36,18 @@ errors::Result<std::unique_ptr<archivereader::Reader>> openReader(
   auto reader = archivereader::New(archiveBytes, type);
   if (!reader) {
     return errors::Fail(
-        errors::Describe("unable to create archive reader", reader.error()));
+        errors::Describe(errReaderNotCreated(), reader.error()));
   }
   return std::move(*reader);
 }
 
 }  // namespace
+
+const errors::Error& errReaderNotCreated() {
+  static const errors::Error kReaderNotCreated =
+      errors::New("unable to create archive reader");
+  return kReaderNotCreated;
+}
 
 bool isAccountEntry(std::string_view name) {
   return name.ends_with("account.json");
@@ -80,23 +84,19 @@ errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
   return std::move(*config->ACME);
 }
 
-std::expected<acmeInventory, resourcesFailure> findACMEResources(
-    std::string_view archiveBytes, const archive::Type& type) {
+errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
+                                                const archive::Type& type) {
   auto reader = openReader(archiveBytes, type);
-  if (!reader) {
-    return std::unexpected(resourcesFailure{reader.error(), true});
-  }
+  if (!reader) return errors::Fail(reader.error());
   archivereader::CloseOnReturn closeReader(**reader);
-  auto fail = [](errors::Error err) {
-    return std::unexpected(resourcesFailure{std::move(err)});
-  };
 
   acmeInventory inventory;
+  inventory.archiveBytes = archiveBytes;
   for (;;) {
     auto entry = (*reader)->ReadNext();
     if (!entry) {
       if (entry.error() == archivereader::EndOfArchive()) return inventory;
-      return fail(
+      return errors::Fail(
           errors::Wrap("unable to read next file in archive", entry.error()));
     }
     const bool isAccount = isAccountEntry(entry->name);
@@ -107,25 +107,25 @@ std::expected<acmeInventory, resourcesFailure> findACMEResources(
     // Only entries that are decoded have their content made.
     auto content = entry->Content();
     if (!content) {
-      return fail(
+      return errors::Fail(
           errors::Wrap("unable to read next file in archive", content.error()));
     }
     if (isAccount) {
-      auto account = readOldAccount(*content);
+      auto account = readOldAccount(content->bytes);
       if (!account) {
-        return fail(errors::Wrap("unable to unmarshal old ACME account",
-                                 account.error()));
+        return errors::Fail(errors::Wrap("unable to unmarshal old ACME account",
+                                         account.error()));
       }
       inventory.accounts.push_back(std::move(*account));
     }
     if (isCertificate) {
-      // Stored data is a view of the archive bytes, which outlive the
-      // inventory; inflated data is gone at the next entry.
-      auto certificate =
-          readOldCertificate(*content, json::ViewsInto(*content, archiveBytes));
+      // Only the archive's own bytes may be kept as views.
+      const bool lasts =
+          content->lifetime == archivereader::Lent::Lifetime::kArchive;
+      auto certificate = readOldCertificate(content->bytes, lasts);
       if (!certificate) {
-        return fail(errors::Wrap("unable to unmarshal old ACME certificate",
-                                 certificate.error()));
+        return errors::Fail(errors::Wrap(
+            "unable to unmarshal old ACME certificate", certificate.error()));
       }
       auto byDirectory = inventory.certificates.find(directory);
       if (byDirectory == inventory.certificates.end()) {

@@ -2,7 +2,6 @@
 // inventory of ACME accounts and certificates.
 #pragma once
 
-#include <expected>
 #include <map>
 #include <string>
 #include <string_view>
@@ -20,7 +19,14 @@ using certificatesByID = std::map<std::string, oldCertificate, std::less<>>;
 // Account directory to that directory's certificates.
 using certificateMap = std::map<std::string, certificatesByID, std::less<>>;
 
+// What the scan found in one archive. It borrows from that archive's bytes
+// and from nothing else: a certificate's or key's canonical Base64 text stays
+// a view of them when its entry is stored in the archive as is (lent with
+// archivereader::Lent::Lifetime::kArchive); what a reader lends from its own
+// buffer is decoded into bytes the inventory owns. So an inventory lives no
+// longer than the archive bytes, which main keeps for the whole run.
 struct acmeInventory {
+  std::string_view archiveBytes;     // borrowed, as said above
   std::vector<oldAccount> accounts;  // in archive order, duplicates kept
   certificateMap certificates;
 };
@@ -34,17 +40,15 @@ platform::errors::Result<oldStatic> findStaticConfig(
 platform::errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
                                                  const archive::Type& type);
 
-// A failure of findACMEResources. A reader that cannot be created is the
-// whole message of the run's stop; any other failure is the cause of the
-// caller's own phrase.
-struct resourcesFailure {
-  platform::errors::Error err;
-  bool readerNotCreated = false;
-};
-
-// One walk over every entry.
-std::expected<acmeInventory, resourcesFailure> findACMEResources(
+// One walk over every entry. A failure to create the reader is recognised
+// by errReaderNotCreated() and is the whole message of the run's stop; any
+// other failure is the cause of the caller's own phrase.
+platform::errors::Result<acmeInventory> findACMEResources(
     std::string_view archiveBytes, const archive::Type& type);
+
+// "unable to create archive reader", the kind of every failure to create a
+// reader in the scan: the error gives the reader's cause after it.
+const platform::errors::Error& errReaderNotCreated();
 
 // Whether an entry name holds an account: it ends with account.json.
 bool isAccountEntry(std::string_view name);

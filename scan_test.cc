@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "pkg/archive/archivereader/reader.h"
-#include "tests/harness.h"
+#include "platform/testutil/archives.h"
+#include "platform/testutil/views.h"
 
 namespace migrate {
 namespace {
 
 namespace errors = platform::errors;
-using testing_harness::Entries;
-using testing_harness::makeArchive;
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::ViewsInto;
 
 TEST(EntryNamesTest, AccountTestLooksOnlyAtTheEnd) {
   struct Case {
@@ -69,7 +71,7 @@ const std::string kCert =
 
 TEST(FindACMEResourcesTest, CollectsAccountsAndCertificatesInOneWalk) {
   for (std::string type : {"tar", "zip"}) {
-    std::string bytes = makeArchive(
+    std::string bytes = MakeArchive(
         type, {{"version", "1"},
                {"acme/prod/account.json", R"({"Name":"prod","Email":"a@x"})"},
                {"old/account.json", R"({"Name":"prod","Email":"b@x"})"},
@@ -83,7 +85,7 @@ TEST(FindACMEResourcesTest, CollectsAccountsAndCertificatesInOneWalk) {
                {"acme/Prod/certificates/abc.json", "not json"},
                {"cluster/state.json", "not json either"}});
     auto inventory = findACMEResources(bytes, type);
-    ASSERT_TRUE(inventory.has_value()) << inventory.error().err.Message();
+    ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
     ASSERT_EQ(3u, inventory->accounts.size());
     EXPECT_EQ("a@x", inventory->accounts[0].Email);
     EXPECT_EQ("b@x", inventory->accounts[1].Email);
@@ -120,9 +122,9 @@ TEST(FindACMEResourcesTest, FailuresCarryTheirCause) {
   };
   for (const auto& c : cases) {
     for (std::string type : {"tar", "zip"}) {
-      auto inventory = findACMEResources(makeArchive(type, c.entries), type);
+      auto inventory = findACMEResources(MakeArchive(type, c.entries), type);
       ASSERT_FALSE(inventory.has_value()) << c.prefix;
-      const std::string& message = inventory.error().err.Message();
+      const std::string& message = inventory.error().Message();
       EXPECT_TRUE(message.starts_with(c.prefix)) << message;
       EXPECT_GT(message.size(), c.prefix.size());
     }
@@ -131,18 +133,18 @@ TEST(FindACMEResourcesTest, FailuresCarryTheirCause) {
 
 TEST(FindACMEResourcesTest, ReadFailuresKeepTheReaderErrorReachable) {
   std::string bytes =
-      makeArchive("tar", {{"version", "1"}, {"big", std::string(2000, 'x')}});
+      MakeArchive("tar", {{"version", "1"}, {"big", std::string(2000, 'x')}});
   auto inventory = findACMEResources(bytes.substr(0, 1536 + 100), "tar");
   ASSERT_FALSE(inventory.has_value());
   EXPECT_EQ(
       "unable to read next file in archive: big: unable to read "
       "compressed file: unexpected EOF",
-      inventory.error().err.Message());
+      inventory.error().Message());
   auto cutHeader = findACMEResources(bytes.substr(0, 1024 + 100), "tar");
   ASSERT_FALSE(cutHeader.has_value());
   EXPECT_EQ("unable to read next file in archive: unexpected EOF",
-            cutHeader.error().err.Message());
-  EXPECT_TRUE(errors::Is(cutHeader.error().err, errors::UnexpectedEOF()));
+            cutHeader.error().Message());
+  EXPECT_TRUE(errors::Is(cutHeader.error(), errors::UnexpectedEOF()));
 }
 
 TEST(FindOldACMECfgTest, StaticConfigurationFailuresAreWholeMessages) {
@@ -151,9 +153,9 @@ TEST(FindOldACMECfgTest, StaticConfigurationFailuresAreWholeMessages) {
   } cases[] = {
       {"gz", "",
        "unable to create archive reader: unknown archive type \"gz\""},
-      {"tar", makeArchive("tar", {{"version", "1"}}),
+      {"tar", MakeArchive("tar", {{"version", "1"}}),
        "unable to find static configuration file: file not found"},
-      {"zip", makeArchive("zip", {{"config.json", "{\"ACME\":1}"}}),
+      {"zip", MakeArchive("zip", {{"config.json", "{\"ACME\":1}"}}),
        "json: cannot unmarshal number"},
   };
   for (const auto& c : cases) {
@@ -164,26 +166,76 @@ TEST(FindOldACMECfgTest, StaticConfigurationFailuresAreWholeMessages) {
   }
 }
 
-TEST(FindACMEResourcesTest, AReaderThatCannotBeCreatedIsMarked) {
+// main tells a reader that cannot be created from every other failure by
+// the error's identity.
+TEST(FindACMEResourcesTest, AReaderThatCannotBeCreatedIsKnownByIdentity) {
   auto inventory = findACMEResources("", "gz");
   ASSERT_FALSE(inventory.has_value());
-  EXPECT_TRUE(inventory.error().readerNotCreated);
+  EXPECT_TRUE(errors::Is(inventory.error(), errReaderNotCreated()));
   EXPECT_EQ("unable to create archive reader: unknown archive type \"gz\"",
-            inventory.error().err.Message());
+            inventory.error().Message());
+  auto damaged = findACMEResources("x", "zip");
+  ASSERT_FALSE(damaged.has_value());
+  EXPECT_TRUE(errors::Is(damaged.error(), errReaderNotCreated()));
+  EXPECT_EQ(
+      "unable to create archive reader: unable to create reader: zip: not a "
+      "valid zip file",
+      damaged.error().Message());
   auto walk = findACMEResources("x", "tar");
   ASSERT_FALSE(walk.has_value());
-  EXPECT_FALSE(walk.error().readerNotCreated);
+  EXPECT_FALSE(errors::Is(walk.error(), errReaderNotCreated()));
+  auto config = findOldACMECfg("", "gz");
+  ASSERT_FALSE(config.has_value());
+  EXPECT_TRUE(errors::Is(config.error(), errReaderNotCreated()));
+}
+
+// The inventory borrows from the archive bytes and from nothing else: a
+// certificate of an entry stored as is keeps its Base64 text as a view of
+// them, one inflated into the reader's buffer keeps bytes of its own, and
+// each certificate still holds its own text after the walk went on.
+TEST(FindACMEResourcesTest, TheInventoryBorrowsOnlyTheArchiveBytes) {
+  const std::string texts[] = {
+      "Zmlyc3QgY2VydGlmaWNhdGU=", "c2Vjb25kIGNlcnRpZmljYXRl", "dGhpcmQgb25l"};
+  const std::string pems[] = {"first certificate", "second certificate",
+                              "third one"};
+  Entries entries = {{"acme/prod/account.json", R"({"Name":"prod"})"}};
+  for (size_t i = 0; i < 3; ++i) {
+    entries.push_back({"acme/prod/certificates/c" + std::to_string(i) + ".json",
+                       R"({"Certificate":")" + texts[i] + R"(","Key":")" +
+                           texts[2 - i] + R"("})"});
+  }
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    const bool stored = type == "tar";
+    const std::string bytes = MakeArchive(type, entries);
+    auto inventory = findACMEResources(bytes, type);
+    ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
+    EXPECT_EQ(bytes.data(), inventory->archiveBytes.data());
+    const certificatesByID& certificates = inventory->certificates.at("prod");
+    ASSERT_EQ(3u, certificates.size());
+    for (size_t i = 0; i < 3; ++i) {
+      const oldCertificate& certificate =
+          certificates.at("c" + std::to_string(i));
+      std::string scratch;
+      EXPECT_EQ(pems[i], certificate.Certificate.Decoded(scratch));
+      EXPECT_EQ(pems[2 - i], certificate.Key.Decoded(scratch));
+      EXPECT_EQ(stored, certificate.Certificate.IsText());
+      const std::string_view text = certificate.Certificate.Encoded(scratch);
+      EXPECT_EQ(texts[i], text);
+      EXPECT_EQ(stored, ViewsInto(text, inventory->archiveBytes));
+    }
+  }
 }
 
 TEST(FindOldACMECfgTest, AbsentSectionIsNotEnabled) {
   for (std::string config : {"{}", "null", R"({"ACME":null})"}) {
     auto acme =
-        findOldACMECfg(makeArchive("tar", {{"config.json", config}}), "tar");
+        findOldACMECfg(MakeArchive("tar", {{"config.json", config}}), "tar");
     ASSERT_FALSE(acme.has_value()) << config;
     EXPECT_EQ("ACME not enabled", acme.error().Message());
   }
   auto acme = findOldACMECfg(
-      makeArchive("zip",
+      MakeArchive("zip",
                   {{"config.json",
                     R"({"acme":{"httpchallenge":{"entrypoint":"web"}}})"}}),
       "zip");

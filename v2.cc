@@ -1,7 +1,5 @@
 #include "v2.h"
 
-#include <sys/stat.h>
-
 #include "pkg/acme/cert.h"
 #include "pkg/acme/cert_json.h"
 #include "pkg/archive/archiver/archiver.h"
@@ -16,9 +14,6 @@ namespace errors = platform::errors;
 using errors::Error;
 
 namespace {
-
-// The archive holds every private key of the cluster: owner only.
-constexpr mode_t kArchiveMode = 0600;
 
 provider::acme::Account newAccount(const oldAccount& account) {
   provider::acme::Account converted;
@@ -38,16 +33,33 @@ struct certificateScratch {
   std::string encoded;                       // the JSON record
 };
 
+// Enough PEM text for the first block of most certificates: a leaf with an
+// RSA key of 4096 bits and a few names.
+constexpr size_t kFirstPemPrefix = 2048;
+
+// The expiry of the first PEM block. Its Base64 text is decoded only as far
+// as that block needs, so a chain after it costs nothing: a longer start
+// is decoded only while the one before could not decide. The certificate
+// is checked in full, but its public key is not decoded.
+errors::Result<int64_t> certificateExpiry(
+    const platform::json::Base64Bytes& certificate, std::string& pem) {
+  const size_t size = certificate.Size();
+  for (size_t wanted = kFirstPemPrefix;; wanted *= 2) {
+    std::string_view start = certificate.DecodedPrefix(wanted, pem);
+    if (auto expiry =
+            tlsutil::ParseCertExpiryOfStart(start, start.size() >= size)) {
+      return *expiry;
+    }
+  }
+}
+
 // The record's JSON text in scratch.encoded. Base64 text that came in
 // canonical goes out unchanged; the certificate is decoded only for its
 // expiry.
 Error encodeCertificate(const std::string& identifier,
                         const oldCertificate& certificate,
                         certificateScratch& scratch) {
-  std::string_view pem = certificate.Certificate.Decoded(scratch.pem);
-  // Only the expiry is needed: the certificate is checked in full, but its
-  // public key is not decoded.
-  auto notAfter = tlsutil::ParseCertExpiry(pem);
+  auto notAfter = certificateExpiry(certificate.Certificate, scratch.pem);
   if (!notAfter) {
     return errors::Wrap("unable to parse old ACME certificate",
                         notAfter.error());
@@ -120,7 +132,7 @@ Error generateNewArchive(const outputFolder& output,
                          const std::vector<oldAccount>& accounts,
                          const certificateMap& certificates,
                          const archive::Type& type) {
-  auto file = createOutput(output, "backup-v2." + type, kArchiveMode);
+  auto file = createOutput(output, "backup-v2." + type, archive::kFileMode);
   if (!file) {
     return errors::Wrap("unable to create new archive file", file.error());
   }

@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
   auto acmeConfig = migrate::findOldACMECfg(*archiveBytes, type);
   if (!acmeConfig) die(acmeConfig.error().Message());
   auto inventory = migrate::findACMEResources(*archiveBytes, type);
-  if (!inventory) die(inventory.error().err.Message());
+  if (!inventory) die(inventory.error().Message());
 
   double inflate = 0;
   double deflate = 0;

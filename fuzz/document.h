@@ -17,7 +17,7 @@ namespace fuzzing {
 class Bytes {
  public:
   explicit Bytes(std::string_view data) : data_(data) {}
-  bool empty() const { return data_.empty(); }
+  bool Empty() const { return data_.empty(); }
   uint8_t Byte() {
     if (data_.empty()) return 0;
     const uint8_t b = static_cast<uint8_t>(data_.front());
@@ -103,7 +103,7 @@ inline platform::document::Mapping BuildMapping(Bytes& in, int depth = 0) {
   namespace doc = platform::document;
   doc::Mapping mapping;
   std::set<std::string> keys;
-  while (!in.empty()) {
+  while (!in.Empty()) {
     const uint8_t op = in.Byte();
     if (op % 6 == 0 && depth > 0) break;
     std::string key = in.Text();

@@ -3,16 +3,19 @@
 
 #include <cstdlib>
 
+#include "platform/testutil/archives.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 
 namespace {
 
-using testing_harness::Entries;
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::fatalMessage;
-using testing_harness::makeArchive;
 using testing_harness::runTool;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 std::string usage() {
   return std::string("Usage of ") + std::getenv("ACME_MIGRATE_BIN") +
@@ -59,7 +62,7 @@ TEST(CommandLineTest, NoArchiveIsAFatalStop) {
 
 TEST(VersionGateTest, StopsBeforeAnythingIsWritten) {
   TempDir dir;
-  auto tarWith = [](Entries entries) { return makeArchive("tar", entries); };
+  auto tarWith = [](Entries entries) { return MakeArchive("tar", entries); };
   struct Case {
     std::string fileName;
     std::string bytes;
@@ -100,7 +103,7 @@ TEST(VersionGateTest, StopsBeforeAnythingIsWritten) {
        "unexpected EOF"},
   };
   for (const auto& c : cases) {
-    if (c.fileName != "missing.tar") writeFile(dir.file(c.fileName), c.bytes);
+    if (c.fileName != "missing.tar") WriteFile(dir.file(c.fileName), c.bytes);
     auto result = runTool({"--archive", c.fileName}, dir.path());
     EXPECT_EQ(1, result.status) << c.fileName;
     EXPECT_EQ(c.message, fatalMessage(result.err)) << c.fileName << result.err;
@@ -119,7 +122,7 @@ TEST(VersionGateTest, VersionOneGoesOnInBothContainers) {
           Entries{{"version", "01"}},
           Entries{{"version", "1"}, {"version", "2"}}}) {
       std::string name = "v1." + type;
-      writeFile(dir.file(name), makeArchive(type, entries));
+      WriteFile(dir.file(name), MakeArchive(type, entries));
       auto result = runTool({"-archive=" + name}, dir.path());
       EXPECT_EQ(1, result.status);
       EXPECT_EQ(next, fatalMessage(result.err)) << type << entries[0].second;

@@ -36,7 +36,10 @@ namespace fs = std::filesystem;
 const std::map<std::string, std::string> kNotShownToOperators = {
     {"EOF", "the normal end of an archive walk"},
     {"flag: help requested", "help prints the usage listing instead"},
-    {"zip archive is not open", "a reader is always opened before use"},
+    {"zip archive is not open", "a reader is never used after its Close"},
+    {"tar archive is not open", "a reader is never used after its Close"},
+    {"archive entry read after its reader moved on",
+     "the scan reads each entry before it asks for the next"},
     {"zip: no entry at index", "indexes come from the zip directory itself"},
     {"resolver name is empty", "Validate is not used by the migration"},
     {"at least a domain or a SAN is required",

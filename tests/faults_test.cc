@@ -10,20 +10,23 @@
 #include <filesystem>
 
 #include "pkg/archive/archivereader/reader.h"
+#include "platform/testutil/archives.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 #include "tests/limits.h"
 
 namespace {
 
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::ReadFile;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::base64;
-using testing_harness::Entries;
 using testing_harness::fatalMessage;
 using testing_harness::Limits;
-using testing_harness::makeArchive;
-using testing_harness::readFile;
 using testing_harness::runToolLimited;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 const std::string kConfig =
     R"({"ACME":{"Email":"ops@example.com","HTTPChallenge":{"EntryPoint":"web"}}})";
@@ -53,7 +56,7 @@ Entries archiveInput(int accounts, size_t keyBytes, bool certificate) {
   if (certificate) {
     entries.push_back(
         {"acme/" + name + "/certificates/c1.json",
-         R"({"Certificate":")" + base64(readFile("testdata/rsa.crt")) +
+         R"({"Certificate":")" + base64(ReadFile("testdata/rsa.crt")) +
              R"(","Key":")" + base64(noise(keyBytes, 99)) + R"("})"});
   }
   return entries;
@@ -151,7 +154,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
     for (std::string type : {"tar", "zip"}) {
       SCOPED_TRACE(c.name + " " + type);
       TempDir dir;
-      writeFile(dir.file("in." + type), makeArchive(type, c.input));
+      WriteFile(dir.file("in." + type), MakeArchive(type, c.input));
       const Outcome outcome =
           run(dir, type, "yaml", Limits{.fileSizeBytes = c.limit});
       EXPECT_EQ(1, outcome.status);
@@ -177,12 +180,12 @@ TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
   for (std::string type : {"tar", "zip"}) {
     SCOPED_TRACE(type);
     TempDir dir;
-    writeFile(dir.file("in." + type),
-              makeArchive(type, archiveInput(3, 3000, true)));
+    WriteFile(dir.file("in." + type),
+              MakeArchive(type, archiveInput(3, 3000, true)));
     const Outcome whole = run(dir, type, "yaml", Limits{});
     ASSERT_EQ(0, whole.status) << whole.message;
-    const std::string archive = readFile(dir.file("backup-v2." + type));
-    const std::string document = readFile(dir.file("partial-static-conf.yaml"));
+    const std::string archive = ReadFile(dir.file("backup-v2." + type));
+    const std::string document = ReadFile(dir.file("partial-static-conf.yaml"));
     const uint64_t limit = archive.size() - (type == "tar" ? 512 : 10);
     const Outcome cut = run(dir, type, "yaml", Limits{.fileSizeBytes = limit});
     EXPECT_EQ(1, cut.status);
@@ -190,8 +193,8 @@ TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
                   type + ": file too large",
               cut.message);
     EXPECT_EQ(whole.out, cut.out);
-    EXPECT_EQ(archive, readFile(dir.file("backup-v2." + type)));
-    EXPECT_EQ(document, readFile(dir.file("partial-static-conf.yaml")));
+    EXPECT_EQ(archive, ReadFile(dir.file("backup-v2." + type)));
+    EXPECT_EQ(document, ReadFile(dir.file("partial-static-conf.yaml")));
     EXPECT_EQ((std::vector<std::string>{"backup-v2." + type, "in." + type,
                                         "partial-static-conf.yaml"}),
               folderNames(dir));
@@ -202,7 +205,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheDocument) {
   for (std::string confType : {"yaml", "toml"}) {
     SCOPED_TRACE(confType);
     TempDir dir;
-    writeFile(dir.file("in.tar"), makeArchive("tar", bigDocumentInput()));
+    WriteFile(dir.file("in.tar"), MakeArchive("tar", bigDocumentInput()));
     const Outcome outcome =
         run(dir, "tar", confType, Limits{.fileSizeBytes = kFileLimit});
     EXPECT_EQ(1, outcome.status);
@@ -216,7 +219,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheDocument) {
               outcome.out);
     // The archive came first and is complete.
     const auto names =
-        readableEntries("tar", readFile(dir.file("backup-v2.tar")));
+        readableEntries("tar", ReadFile(dir.file("backup-v2.tar")));
     EXPECT_EQ(
         (std::vector<std::string>{"version", "acme/prod-http/account.json"}),
         names);
@@ -232,7 +235,7 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
     SCOPED_TRACE(type);
     {
       TempDir dir;
-      writeFile(dir.file("in." + type), makeArchive(type, bigDocumentInput()));
+      WriteFile(dir.file("in." + type), MakeArchive(type, bigDocumentInput()));
       std::filesystem::create_directory(dir.file("backup-v2." + type));
       const Outcome outcome = run(dir, type, "yaml", Limits{});
       EXPECT_EQ(1, outcome.status);
@@ -245,7 +248,7 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
     }
     for (std::string confType : {"yaml", "toml"}) {
       TempDir dir;
-      writeFile(dir.file("in." + type), makeArchive(type, bigDocumentInput()));
+      WriteFile(dir.file("in." + type), MakeArchive(type, bigDocumentInput()));
       std::filesystem::create_directory(
           dir.file("partial-static-conf." + confType));
       const Outcome outcome = run(dir, type, confType, Limits{});
@@ -258,7 +261,7 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
       EXPECT_EQ(printedBeforeWriting(kBigDocumentInventory, type, confType),
                 outcome.out);
       EXPECT_EQ(2u,
-                readableEntries(type, readFile(dir.file("backup-v2." + type)))
+                readableEntries(type, ReadFile(dir.file("backup-v2." + type)))
                     .size());
     }
   }
@@ -269,7 +272,7 @@ TEST(FaultsTest, ReadOnlyFolder) {
   for (std::string type : {"tar", "zip"}) {
     SCOPED_TRACE(type);
     TempDir dir;
-    writeFile(dir.file("in." + type), makeArchive(type, bigDocumentInput()));
+    WriteFile(dir.file("in." + type), MakeArchive(type, bigDocumentInput()));
     chmod(dir.file("in." + type).c_str(), 0644);
     chmod(dir.path().c_str(), 0555);
     const Outcome outcome =

@@ -2,14 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <stdexcept>
 #include <string_view>
 
 #include "pkg/archive/archivereader/reader.h"
-#include "platform/io/writer.h"
-#include "platform/tar/writer.h"
-#include "platform/zip/writer.h"
 #include "tests/limits.h"
 
 namespace testing_harness {
@@ -33,43 +29,11 @@ std::string fatalMessage(const std::string& err) {
   return message;
 }
 
-std::string makeTar(const Entries& entries) {
-  platform::io::StringWriter out;
-  platform::tar::Writer writer(out);
-  for (const auto& [name, content] : entries) {
-    platform::tar::Header header;
-    header.Name = name;
-    header.Mode = 0644;
-    header.Size = static_cast<int64_t>(content.size());
-    header.ModTime = std::chrono::system_clock::now();
-    if (writer.WriteHeader(header) || writer.Write(content)) {
-      throw std::runtime_error("tar writer failed");
-    }
-  }
-  if (writer.Close()) throw std::runtime_error("tar writer failed");
-  return out.Bytes();
-}
-
-std::string makeZip(const Entries& entries) {
-  platform::io::StringWriter out;
-  {
-    platform::zip::Writer writer(out);
-    for (const auto& [name, content] : entries) {
-      if (writer.Add(name, content)) throw std::runtime_error("zip failed");
-    }
-    if (writer.Close()) throw std::runtime_error("zip writer failed");
-  }
-  return out.Bytes();
-}
-
-std::string makeArchive(const std::string& type, const Entries& entries) {
-  return type == "zip" ? makeZip(entries) : makeTar(entries);
-}
-
-Entries readArchive(const std::string& type, const std::string& bytes) {
+platform::testutil::Entries readArchive(const std::string& type,
+                                        const std::string& bytes) {
   auto reader = archivereader::New(bytes, type);
   if (!reader) throw std::runtime_error(reader.error().Message());
-  Entries entries;
+  platform::testutil::Entries entries;
   for (;;) {
     auto entry = archivereader::ReadNextCopy(**reader);
     if (!entry) {

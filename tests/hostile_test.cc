@@ -8,22 +8,25 @@
 #include <functional>
 #include <string>
 
+#include "platform/testutil/archives.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 #include "tests/limits.h"
 
 namespace {
 
-using testing_harness::Entries;
+using platform::testutil::Entries;
+using platform::testutil::MakeZip;
+using platform::testutil::ReadFile;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::fatalMessage;
 using testing_harness::kHostileMemoryBytes;
 using testing_harness::Limits;
-using testing_harness::makeZip;
 using testing_harness::readArchive;
-using testing_harness::readFile;
 using testing_harness::runToolLimited;
 using testing_harness::sanitizedBinary;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 const std::string kConfig = R"({"ACME":{"Email":"ops@example.com"}})";
 
@@ -233,7 +236,7 @@ void runCase(const Case& c) {
   TempDir dir;
   const std::string file = "hostile." + c.type;
   const std::string bytes = c.archive();
-  writeFile(dir.file(file), bytes);
+  WriteFile(dir.file(file), bytes);
   const auto result =
       runToolLimited({"--archive", file}, dir.path(),
                      Limits{.memoryBytes = kHostileMemoryBytes});
@@ -241,7 +244,7 @@ void runCase(const Case& c) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ("", result.err);
     EXPECT_EQ(c.out, result.out);
-    const std::string written = readFile(dir.file("backup-v2." + c.type));
+    const std::string written = ReadFile(dir.file("backup-v2." + c.type));
     EXPECT_EQ(c.v2, readArchive(c.type, written));
     return;
   }
@@ -449,7 +452,7 @@ TEST(HostileTest, ZipData) {
       {"bomb inflating past its declared size", "zip",
        [] {
          const std::string zip =
-             makeZip({{"version", "1"},
+             MakeZip({{"version", "1"},
                       {"config.json", kConfig},
                       {"bomb", std::string(64 << 20, '\0')}});
          return withDeclaredSize(zip, "bomb", 1000);

@@ -19,19 +19,23 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/testutil/archives.h"
+#include "platform/testutil/command.h"
 #include "platform/testutil/file_system_type.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 #include "tests/limits.h"
 
 namespace {
 
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::ReadFile;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::base64;
-using testing_harness::Entries;
-using testing_harness::makeArchive;
 using testing_harness::readArchive;
-using testing_harness::readFile;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 const std::string kEarlierArchive = "the archive of an earlier run";
 const std::string kEarlierConfig = "# the configuration of an earlier run\n";
@@ -41,8 +45,8 @@ Entries largeInput() {
   Entries entries = {
       {"version", "1"},
       {"config.json", R"({"ACME":{"HTTPChallenge":{"EntryPoint":"web"}}})"}};
-  const std::string certificate = base64(readFile("testdata/rsa.crt"));
-  const std::string key = base64(readFile("testdata/rsa.key"));
+  const std::string certificate = base64(ReadFile("testdata/rsa.crt"));
+  const std::string key = base64(ReadFile("testdata/rsa.key"));
   for (const std::string account : {"prod", "staging"}) {
     entries.push_back(
         {"acme/" + account + "/account.json",
@@ -110,8 +114,8 @@ Traced runTraced(const std::string& dir,
   }
   Traced traced;
   waitpid(pid, &traced.waitStatus, 0);
-  traced.log = readFile(logPath);
-  traced.err = readFile(errPath);
+  traced.log = ReadFile(logPath);
+  traced.err = ReadFile(errPath);
   return traced;
 }
 
@@ -143,15 +147,15 @@ class InterruptTest : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_TRUE(platform::testutil::HaveTool("strace"))
         << "strace is needed (scripts/setup test)";
-    input_ = new std::string(makeArchive("tar", largeInput()));
+    input_ = new std::string(MakeArchive("tar", largeInput()));
     TempDir dir;
-    writeFile(dir.file("in.tar"), *input_);
+    WriteFile(dir.file("in.tar"), *input_);
     const auto run =
         testing_harness::runTool({"--archive", "in.tar"}, dir.path());
     ASSERT_EQ(0, run.status) << run.err;
     reference_ =
-        new Reference{readArchive("tar", readFile(dir.file("backup-v2.tar"))),
-                      readFile(dir.file("partial-static-conf.yaml"))};
+        new Reference{readArchive("tar", ReadFile(dir.file("backup-v2.tar"))),
+                      ReadFile(dir.file("partial-static-conf.yaml"))};
   }
   static void TearDownTestSuite() {
     delete input_;
@@ -160,23 +164,23 @@ class InterruptTest : public ::testing::Test {
 
   // A folder with the input and the outputs of an earlier run.
   void SetUp() override {
-    writeFile(dir_.file("in.tar"), *input_);
-    writeFile(dir_.file("backup-v2.tar"), kEarlierArchive);
-    writeFile(dir_.file("partial-static-conf.yaml"), kEarlierConfig);
+    WriteFile(dir_.file("in.tar"), *input_);
+    WriteFile(dir_.file("backup-v2.tar"), kEarlierArchive);
+    WriteFile(dir_.file("partial-static-conf.yaml"), kEarlierConfig);
   }
 
   // Each output is the earlier one or the complete new one, as expected.
   void expectOutputs(bool newArchive, bool newConfig) const {
     EXPECT_EQ(kOutputsAndInput, folderNames(dir_.path()));
-    EXPECT_EQ(*input_, readFile(dir_.file("in.tar")));
-    const std::string archive = readFile(dir_.file("backup-v2.tar"));
+    EXPECT_EQ(*input_, ReadFile(dir_.file("in.tar")));
+    const std::string archive = ReadFile(dir_.file("backup-v2.tar"));
     if (newArchive) {
       EXPECT_EQ(reference_->archive, readArchive("tar", archive));
     } else {
       EXPECT_EQ(kEarlierArchive, archive);
     }
     EXPECT_EQ(newConfig ? reference_->config : kEarlierConfig,
-              readFile(dir_.file("partial-static-conf.yaml")));
+              ReadFile(dir_.file("partial-static-conf.yaml")));
   }
 
   static std::string* input_;
@@ -275,8 +279,8 @@ TEST_F(InterruptTest, DuringTheScan) {
                        R"({"Domain":{"Main":"host)" + std::to_string(i) +
                            R"(.example.com"},"AccountName":"prod"})"});
   }
-  writeFile(dir_.file("in.tar"), makeArchive("tar", entries));
-  const std::string input = readFile(dir_.file("in.tar"));
+  WriteFile(dir_.file("in.tar"), MakeArchive("tar", entries));
+  const std::string input = ReadFile(dir_.file("in.tar"));
   const Traced calibration =
       runTraced(dir_.path(), {"-e", "trace=brk,mmap,newfstatat,openat"});
   ASSERT_TRUE(WIFEXITED(calibration.waitStatus)) << calibration.log;
@@ -287,7 +291,7 @@ TEST_F(InterruptTest, DuringTheScan) {
   const size_t scanEnd = calibration.log.find("O_TMPFILE");
   ASSERT_NE(std::string::npos, scanStart) << calibration.log;
   ASSERT_NE(std::string::npos, scanEnd) << calibration.log;
-  writeFile(dir_.file("backup-v2.tar"), kEarlierArchive);
+  WriteFile(dir_.file("backup-v2.tar"), kEarlierArchive);
   for (const char* call : {"brk", "mmap"}) {
     const int before = countCalls(calibration.log, call, scanStart);
     const int during = countCalls(calibration.log, call, scanEnd) - before;
@@ -302,9 +306,9 @@ TEST_F(InterruptTest, DuringTheScan) {
     EXPECT_LT(run.log.find("newfstatat(AT_FDCWD, \"in.tar\""), signalAt);
     EXPECT_EQ(std::string::npos, run.log.find("O_TMPFILE")) << run.log;
     EXPECT_EQ(kOutputsAndInput, folderNames(dir_.path()));
-    EXPECT_EQ(input, readFile(dir_.file("in.tar")));
-    EXPECT_EQ(kEarlierArchive, readFile(dir_.file("backup-v2.tar")));
-    EXPECT_EQ(kEarlierConfig, readFile(dir_.file("partial-static-conf.yaml")));
+    EXPECT_EQ(input, ReadFile(dir_.file("in.tar")));
+    EXPECT_EQ(kEarlierArchive, ReadFile(dir_.file("backup-v2.tar")));
+    EXPECT_EQ(kEarlierConfig, ReadFile(dir_.file("partial-static-conf.yaml")));
     return;
   }
   FAIL() << "no memory calls during the scan to stop at:\n" << calibration.log;
@@ -346,7 +350,7 @@ TEST_F(InterruptTest, QuitWritesNoCoreFile) {
   waitpid(pid, &status, 0);
   if (folderNames(control.path()).empty()) {
     GTEST_SKIP() << "this machine writes core files elsewhere ("
-                 << readFile("/proc/sys/kernel/core_pattern")
+                 << ReadFile("/proc/sys/kernel/core_pattern")
                  << "), so a core file of the tool could not be seen";
   }
   const Traced run =

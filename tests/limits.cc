@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
+
 namespace testing_harness {
 
 bool sanitizedBinary() { return ACME_MIGRATE_SANITIZED != 0; }
@@ -71,7 +74,7 @@ RunResult runToolLimited(const std::vector<std::string>& args,
     asanOptions = "hard_rss_limit_mb=" + mb + ":max_allocation_size_mb=" + mb +
                   ":allocator_may_return_null=0:quarantine_size_mb=16";
   }
-  TempDir capture;
+  platform::testutil::TempDir capture;
   const std::string outPath = capture.file("stdout");
   const std::string errPath = capture.file("stderr");
   const pid_t pid = fork();
@@ -84,8 +87,8 @@ RunResult runToolLimited(const std::vector<std::string>& args,
   RunResult result;
   result.status =
       WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.out = readFile(outPath);
-  result.err = readFile(errPath);
+  result.out = platform::testutil::ReadFile(outPath);
+  result.err = platform::testutil::ReadFile(errPath);
   return result;
 }
 

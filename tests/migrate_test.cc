@@ -6,21 +6,25 @@
 #include <iterator>
 #include <string>
 
+#include "platform/testutil/archives.h"
+#include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 
 namespace {
 
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::ReadFile;
+using platform::testutil::RunCommand;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::base64;
-using testing_harness::Entries;
 using testing_harness::fatalMessage;
 using testing_harness::fileMode;
-using testing_harness::makeArchive;
 using testing_harness::readArchive;
-using testing_harness::readFile;
 using testing_harness::runTool;
-using testing_harness::shell;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 const std::string kConfig =
     R"({"Global":{"CheckNewVersion":true},"ACME":{"Email":"global@example.com",)"
@@ -145,7 +149,7 @@ std::string expectedOutput(const std::string& type, const std::string& conf,
 TEST(MigrateTest, WholeRunInBothContainers) {
   for (std::string type : {"tar", "zip"}) {
     TempDir dir;
-    writeFile(dir.file("backup." + type), makeArchive(type, sampleEntries()));
+    WriteFile(dir.file("backup." + type), MakeArchive(type, sampleEntries()));
     auto result = runTool({"--archive", "backup." + type}, dir.path());
     ASSERT_EQ(0, result.status) << result.err;
     EXPECT_EQ("", result.err);
@@ -166,38 +170,41 @@ TEST(MigrateTest, WholeRunInBothContainers) {
         {"acme/staging-http/account.json",
          expectedAccount("ops@example.com", "P256")},
     };
-    EXPECT_EQ(want, readArchive(type, readFile(archivePath)));
-    EXPECT_EQ(kExpectedYAML, readFile(dir.file("partial-static-conf.yaml")));
+    EXPECT_EQ(want, readArchive(type, ReadFile(archivePath)));
+    EXPECT_EQ(kExpectedYAML, ReadFile(dir.file("partial-static-conf.yaml")));
 
     // Other tools open the archive too.
     std::string quoted = "'" + archivePath + "'";
     if (type == "tar") {
-      EXPECT_EQ(0, shell("tar -tf " + quoted + " >/dev/null 2>&1").first);
-      EXPECT_EQ(0, shell("bsdtar -tf " + quoted + " >/dev/null 2>&1").first);
+      EXPECT_EQ(0, RunCommand("tar -tf " + quoted + " >/dev/null 2>&1").status);
+      EXPECT_EQ(0,
+                RunCommand("bsdtar -tf " + quoted + " >/dev/null 2>&1").status);
     } else {
-      EXPECT_EQ(0, shell("unzip -tq " + quoted + " >/dev/null 2>&1").first);
-      EXPECT_EQ(0, shell("/usr/bin/python3 -c 'import sys,zipfile; "
-                         "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is "
-                         "not None)' " +
-                         quoted)
-                       .first);
+      EXPECT_EQ(0,
+                RunCommand("unzip -tq " + quoted + " >/dev/null 2>&1").status);
+      EXPECT_EQ(0,
+                RunCommand("/usr/bin/python3 -c 'import sys,zipfile; "
+                           "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is "
+                           "not None)' " +
+                           quoted)
+                    .status);
     }
   }
 }
 
 TEST(MigrateTest, TomlAndOverwrittenOutputs) {
   TempDir dir;
-  writeFile(dir.file("b.tar"), makeArchive("tar", sampleEntries()));
-  writeFile(dir.file("backup-v2.tar"), std::string(100000, 'x'));
+  WriteFile(dir.file("b.tar"), MakeArchive("tar", sampleEntries()));
+  WriteFile(dir.file("backup-v2.tar"), std::string(100000, 'x'));
   chmod(dir.file("backup-v2.tar").c_str(), 0644);
-  writeFile(dir.file("partial-static-conf.toml"), std::string(100000, 'x'));
+  WriteFile(dir.file("partial-static-conf.toml"), std::string(100000, 'x'));
   auto result =
       runTool({"--archive=b.tar", "--static-conf-type", "toml"}, dir.path());
   ASSERT_EQ(0, result.status) << result.err;
   EXPECT_EQ(expectedOutput("tar", "toml"), result.out);
   EXPECT_EQ(0600u, fileMode(dir.file("backup-v2.tar")));
-  EXPECT_EQ(5u, readArchive("tar", readFile(dir.file("backup-v2.tar"))).size());
-  std::string toml = readFile(dir.file("partial-static-conf.toml"));
+  EXPECT_EQ(5u, readArchive("tar", ReadFile(dir.file("backup-v2.tar"))).size());
+  std::string toml = ReadFile(dir.file("partial-static-conf.toml"));
   EXPECT_TRUE(
       toml.starts_with("[certificatesResolvers]\n  "
                        "[certificatesResolvers.prod-http]\n"))
@@ -235,7 +242,7 @@ TEST(MigrateTest, StopsOfTheScan) {
   for (const auto& c : cases) {
     for (std::string type : {"tar", "zip"}) {
       TempDir dir;
-      writeFile(dir.file("b." + type), makeArchive(type, c.entries));
+      WriteFile(dir.file("b." + type), MakeArchive(type, c.entries));
       auto result = runTool({"--archive", "b." + type}, dir.path());
       EXPECT_EQ(1, result.status) << c.name;
       std::string message = fatalMessage(result.err);
@@ -253,7 +260,7 @@ TEST(MigrateTest, ABadCertificateLeavesNoPartialArchive) {
     Entries entries = sampleEntries();
     entries.push_back({"acme/prod/certificates/zzz.json",
                        R"({"Certificate":")" + base64("no pem here") + "\"}"});
-    writeFile(dir.file("b." + type), makeArchive(type, entries));
+    WriteFile(dir.file("b." + type), MakeArchive(type, entries));
     auto result = runTool({"--archive", "b." + type}, dir.path());
     EXPECT_EQ(1, result.status);
     EXPECT_EQ(
@@ -270,7 +277,7 @@ TEST(MigrateTest, ABadCertificateLeavesNoPartialArchive) {
 
 TEST(MigrateTest, AnUnwritableConfigurationLeavesTheCompleteArchive) {
   TempDir dir;
-  writeFile(dir.file("b.tar"), makeArchive("tar", sampleEntries()));
+  WriteFile(dir.file("b.tar"), MakeArchive("tar", sampleEntries()));
   std::filesystem::create_directory(dir.file("partial-static-conf.yaml"));
   auto result = runTool({"--archive", "b.tar"}, dir.path());
   EXPECT_EQ(1, result.status);
@@ -280,20 +287,20 @@ TEST(MigrateTest, AnUnwritableConfigurationLeavesTheCompleteArchive) {
   EXPECT_NE(std::string::npos,
             result.err.find("partial-static-conf.yaml: is a directory"));
   EXPECT_EQ(expectedOutput("tar", "yaml"), result.out);
-  EXPECT_EQ(5u, readArchive("tar", readFile(dir.file("backup-v2.tar"))).size());
+  EXPECT_EQ(5u, readArchive("tar", ReadFile(dir.file("backup-v2.tar"))).size());
 }
 
 TEST(MigrateTest, NoChallengeAndNoAccounts) {
   TempDir dir;
-  writeFile(
+  WriteFile(
       dir.file("b.zip"),
-      makeArchive("zip", {{"version", "1"}, {"config.json", "{\"ACME\":{}}"}}));
+      MakeArchive("zip", {{"version", "1"}, {"config.json", "{\"ACME\":{}}"}}));
   auto result = runTool({"--archive", "b.zip"}, dir.path());
   ASSERT_EQ(0, result.status) << result.err;
   EXPECT_TRUE(result.out.starts_with("Found 0 ACME accounts:\n\nGenerating"));
   EXPECT_EQ((Entries{{"version", "2"}}),
-            readArchive("zip", readFile(dir.file("backup-v2.zip"))));
-  EXPECT_EQ("{}\n", readFile(dir.file("partial-static-conf.yaml")));
+            readArchive("zip", ReadFile(dir.file("backup-v2.zip"))));
+  EXPECT_EQ("{}\n", ReadFile(dir.file("partial-static-conf.yaml")));
 }
 
 }  // namespace

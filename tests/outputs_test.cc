@@ -7,20 +7,24 @@
 
 #include <filesystem>
 
+#include "platform/testutil/archives.h"
+#include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 
 namespace {
 
-using testing_harness::Entries;
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::ReadFile;
+using platform::testutil::RunCommand;
+using platform::testutil::TempDir;
+using platform::testutil::WriteFile;
 using testing_harness::fatalMessage;
 using testing_harness::fileMode;
-using testing_harness::makeArchive;
 using testing_harness::readArchive;
-using testing_harness::readFile;
 using testing_harness::runTool;
-using testing_harness::shell;
-using testing_harness::TempDir;
-using testing_harness::writeFile;
 
 const Entries kInput = {
     {"version", "1"},
@@ -56,15 +60,15 @@ TEST(OutputsTest, AnOutputNamedLikeTheInputStopsTheRun) {
     for (const std::string& given : {c.input, "sub/../link." + type}) {
       SCOPED_TRACE(c.input + " as " + given);
       TempDir dir;
-      const std::string backup = makeArchive(type, kInput);
-      writeFile(dir.file(c.input), backup);
+      const std::string backup = MakeArchive(type, kInput);
+      WriteFile(dir.file(c.input), backup);
       std::filesystem::create_directory(dir.file("sub"));
       std::filesystem::create_symlink(c.input, dir.file("link." + type));
       const auto result = runTool(
           {"--archive", given, "--static-conf-type", c.confType}, dir.path());
       EXPECT_EQ(1, result.status);
       EXPECT_EQ(c.message, fatalMessage(result.err));
-      EXPECT_EQ(backup, readFile(dir.file(c.input)));
+      EXPECT_EQ(backup, ReadFile(dir.file(c.input)));
     }
   }
 }
@@ -75,14 +79,14 @@ TEST(OutputsTest, EarlierOutputsAreReplacedNotReused) {
   for (std::string type : {"tar", "zip"}) {
     SCOPED_TRACE(type);
     TempDir dir;
-    writeFile(dir.file("in." + type), makeArchive(type, kInput));
-    writeFile(dir.file("backup-v2." + type), "an earlier archive");
+    WriteFile(dir.file("in." + type), MakeArchive(type, kInput));
+    WriteFile(dir.file("backup-v2." + type), "an earlier archive");
     chmod(dir.file("backup-v2." + type).c_str(), 0644);
     const bool root = geteuid() == 0;
     if (root) {
       ASSERT_EQ(0, chown(dir.file("backup-v2." + type).c_str(), 65534, 65534));
     }
-    writeFile(dir.file("elsewhere.yaml"), "kept");
+    WriteFile(dir.file("elsewhere.yaml"), "kept");
     std::filesystem::create_symlink("elsewhere.yaml",
                                     dir.file("partial-static-conf.yaml"));
 
@@ -93,11 +97,11 @@ TEST(OutputsTest, EarlierOutputsAreReplacedNotReused) {
     EXPECT_EQ(geteuid(), info.st_uid);
     EXPECT_EQ(0600u, info.st_mode & 07777);
     EXPECT_EQ(
-        2u, readArchive(type, readFile(dir.file("backup-v2." + type))).size());
+        2u, readArchive(type, ReadFile(dir.file("backup-v2." + type))).size());
     EXPECT_FALSE(
         std::filesystem::is_symlink(dir.file("partial-static-conf.yaml")));
-    EXPECT_EQ("kept", readFile(dir.file("elsewhere.yaml")));
-    EXPECT_TRUE(readFile(dir.file("partial-static-conf.yaml"))
+    EXPECT_EQ("kept", ReadFile(dir.file("elsewhere.yaml")));
+    EXPECT_TRUE(ReadFile(dir.file("partial-static-conf.yaml"))
                     .starts_with("certificatesResolvers:\n"));
   }
 }
@@ -105,7 +109,7 @@ TEST(OutputsTest, EarlierOutputsAreReplacedNotReused) {
 // unzip and bsdtar restore the mode the zip records for each entry.
 TEST(OutputsTest, ZipEntriesExtractOwnerOnly) {
   TempDir dir;
-  writeFile(dir.file("in.zip"), makeArchive("zip", kInput));
+  WriteFile(dir.file("in.zip"), MakeArchive("zip", kInput));
   ASSERT_EQ(0, runTool({"--archive", "in.zip"}, dir.path()).status);
   const struct {
     std::string tool, command;
@@ -117,8 +121,8 @@ TEST(OutputsTest, ZipEntriesExtractOwnerOnly) {
     SCOPED_TRACE(extractor.tool);
     const std::string into = dir.file(extractor.tool);
     std::filesystem::create_directory(into);
-    const auto [status, output] = shell("cd '" + into + "' && umask 022 && " +
-                                        extractor.command + " 2>&1");
+    const auto [status, output] = RunCommand(
+        "cd '" + into + "' && umask 022 && " + extractor.command + " 2>&1");
     ASSERT_EQ(0, status) << output;
     EXPECT_EQ(0600u, fileMode(into + "/version"));
     EXPECT_EQ(0600u, fileMode(into + "/acme/prod-http/account.json"));

@@ -8,15 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
+#include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
 
 namespace {
 
+using platform::testutil::ReadFile;
+using platform::testutil::RunCommand;
+using platform::testutil::TempDir;
 using testing_harness::readArchive;
-using testing_harness::readFile;
 using testing_harness::runTool;
-using testing_harness::shell;
-using testing_harness::TempDir;
 
 // The samples' accounts as examples/README.md documents them (the CA
 // servers are those examples/make_samples.py writes), in archive order, with
@@ -66,7 +69,7 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
       "\tstaging with 2 certificates\n\tlegacy-ops with 2 certificates\n\n"));
 
   std::string archivePath = dir.file("backup-v2." + sample.type);
-  auto entries = readArchive(sample.type, readFile(archivePath));
+  auto entries = readArchive(sample.type, ReadFile(archivePath));
   std::vector<std::string> documentedNames{"version"};
   for (const DocumentedAccount& account : kAccounts) {
     const std::string folder = "acme/" + account.name + "-" + sample.challenge;
@@ -83,21 +86,23 @@ TEST_P(SampleTest, MigratesAndReadsBack) {
   std::string listCommand = sample.type == "tar"
                                 ? "tar -tf '" + archivePath + "'"
                                 : "unzip -Z1 '" + archivePath + "'";
-  auto [listStatus, listing] = shell(listCommand);
+  auto [listStatus, listing] = RunCommand(listCommand);
   EXPECT_EQ(0, listStatus);
-  auto [bsdStatus, bsdListing] = shell("bsdtar -tf '" + archivePath + "'");
+  auto [bsdStatus, bsdListing] = RunCommand("bsdtar -tf '" + archivePath + "'");
   EXPECT_EQ(0, bsdStatus);
   std::string names;
   for (const auto& [name, content] : entries) names += name + "\n";
   EXPECT_EQ(names, listing);
   EXPECT_EQ(names, bsdListing);
   if (sample.type == "zip") {
-    EXPECT_EQ(0, shell("unzip -tq '" + archivePath + "' >/dev/null").first);
-    EXPECT_EQ(0, shell("/usr/bin/python3 -c 'import sys,zipfile; "
-                       "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not "
-                       "None)' '" +
-                       archivePath + "'")
-                     .first);
+    EXPECT_EQ(0,
+              RunCommand("unzip -tq '" + archivePath + "' >/dev/null").status);
+    EXPECT_EQ(
+        0, RunCommand("/usr/bin/python3 -c 'import sys,zipfile; "
+                      "sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not "
+                      "None)' '" +
+                      archivePath + "'")
+               .status);
   }
 
   YAML::Node yaml = YAML::LoadFile(dir.file("partial-static-conf.yaml"));
@@ -179,7 +184,7 @@ TEST(SparseSampleTest, AHugeSparseFileBesideTheEntriesIsNotExpanded) {
   auto plain = runTool({"--archive", sample}, plainDir.path());
   ASSERT_EQ(0, plain.status) << plain.err;
   const auto want =
-      readArchive("tar", readFile(plainDir.file("backup-v2.tar")));
+      readArchive("tar", ReadFile(plainDir.file("backup-v2.tar")));
 
   for (std::string format :
        {"--format=gnu", "--format=pax --sparse-version=1.0",
@@ -193,16 +198,16 @@ TEST(SparseSampleTest, AHugeSparseFileBesideTheEntriesIsNotExpanded) {
         "printf data | dd of=tree/disk.img bs=1 seek=300000000 "
         "conv=notrunc status=none; tar -C tree --no-recursion --sparse " +
         format + " -T list -cf v1.tar";
-    ASSERT_EQ(0, shell(make).first);
+    ASSERT_EQ(0, RunCommand(make).status);
     auto [listStatus, listing] =
-        shell("tar -tvf '" + dir.file("v1.tar") + "' disk.img");
+        RunCommand("tar -tvf '" + dir.file("v1.tar") + "' disk.img");
     ASSERT_EQ(0, listStatus);
     EXPECT_NE(std::string::npos, listing.find(" 536870912 ")) << listing;
 
     auto run = runTool({"--archive", "v1.tar"}, dir.path());
     ASSERT_EQ(0, run.status) << run.err;
     EXPECT_EQ(plain.out, run.out);
-    EXPECT_EQ(want, readArchive("tar", readFile(dir.file("backup-v2.tar"))));
+    EXPECT_EQ(want, readArchive("tar", ReadFile(dir.file("backup-v2.tar"))));
   }
 }
 

@@ -1,8 +1,8 @@
 #include "pkg/acme/cert_json.h"
 
 #include "pkg/types/domains_json.h"
-#include "platform/json/base64.h"
 #include "platform/json/writer.h"
+#include "platform/text/base64.h"
 
 namespace acme {
 
@@ -59,8 +59,8 @@ errors::Error AppendCertificateJSONWithBase64(
 errors::Error AppendCertificateJSON(std::string& out,
                                     const Certificate& certificate) {
   std::string certificateBase64, keyBase64;
-  json::AppendBase64(certificateBase64, certificate.Cert);
-  json::AppendBase64(keyBase64, certificate.Key);
+  platform::text::AppendBase64(certificateBase64, certificate.Cert);
+  platform::text::AppendBase64(keyBase64, certificate.Key);
   return AppendCertificateJSONWithBase64(out, certificate, certificateBase64,
                                          keyBase64);
 }

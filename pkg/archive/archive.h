@@ -1,6 +1,7 @@
 // The archive type: the container named by an archive file's extension.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ using Type = std::string;
 
 inline constexpr std::string_view kTar = "tar";
 inline constexpr std::string_view kZip = "zip";
+
+// The permission bits of an archive the tool writes, and of every entry in
+// it: an archive holds every private key of the cluster, so owner only.
+inline constexpr uint16_t kFileMode = 0600;
 
 // The extension of the path's last element without its dot: backup.tar gives
 // tar, backup.tar.gz gives gz, release.d/backup gives the empty text.

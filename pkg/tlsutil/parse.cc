@@ -11,9 +11,8 @@ namespace errors = platform::errors;
 namespace {
 
 // The DER of the first PEM block, which must be a certificate.
-errors::Result<std::string> FirstCertificateDer(std::string_view data) {
-  std::optional<platform::crypto::PemBlock> block =
-      platform::crypto::DecodePem(data);
+errors::Result<std::string> CertificateDer(
+    std::optional<platform::crypto::PemBlock> block) {
   if (!block) {
     return errors::Fail(errors::New("unable to decode certificate"));
   }
@@ -26,14 +25,22 @@ errors::Result<std::string> FirstCertificateDer(std::string_view data) {
 }  // namespace
 
 errors::Result<platform::crypto::Certificate> ParseCert(std::string_view data) {
-  auto der = FirstCertificateDer(data);
+  auto der = CertificateDer(platform::crypto::DecodePem(data));
   if (!der) return errors::Fail(der.error());
   return platform::crypto::ParseCertificateDer(*der);
 }
 
 errors::Result<int64_t> ParseCertExpiry(std::string_view data) {
-  auto der = FirstCertificateDer(data);
-  if (!der) return errors::Fail(der.error());
+  return *ParseCertExpiryOfStart(data, /*whole=*/true);
+}
+
+std::optional<errors::Result<int64_t>> ParseCertExpiryOfStart(
+    std::string_view start, bool whole) {
+  bool settled = false;
+  auto block = platform::crypto::DecodeFirstPem(start, whole, settled);
+  if (!settled) return std::nullopt;
+  auto der = CertificateDer(std::move(block));
+  if (!der) return errors::Result<int64_t>(errors::Fail(der.error()));
   return platform::crypto::ParseCertificateExpiry(*der);
 }
 

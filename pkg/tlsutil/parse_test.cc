@@ -58,5 +58,46 @@ TEST(ParseCertTest, Errors) {
   }
 }
 
+// Cut anywhere, the start of the data either gives what the whole data
+// gives, message included, or says that it cannot tell; a certificate
+// followed by its chain is settled where its own END line ends.
+TEST(ParseCertExpiryOfStartTest, GivesWhatTheWholeGivesOrNothing) {
+  const std::string cert = ReadFixture("cert.pem");
+  const std::string key = ReadFixture("key.pem");
+  const std::string truncated = ReadFixture("truncated.pem");
+  const std::string inputs[] = {
+      cert,
+      "# issued for parse.example\n" + cert,
+      cert + truncated,
+      key + cert,
+      truncated + cert,
+      "-----BEGIN CERTIFICATE-----\nno end line\n" + cert,
+      "-----BEGIN CERTIFICATE-----\nYQ==\n-----END CERTIFICATE----- x\n" + cert,
+      "no PEM at all",
+      "",
+  };
+  for (const std::string& data : inputs) {
+    SCOPED_TRACE(data.substr(0, 60));
+    const auto whole = ParseCertExpiry(data);
+    for (size_t cut = 0; cut <= data.size(); ++cut) {
+      const auto expiry = ParseCertExpiryOfStart(
+          std::string_view(data).substr(0, cut), cut == data.size());
+      if (!expiry) {
+        ASSERT_NE(cut, data.size()) << "the whole data always settles";
+        continue;
+      }
+      ASSERT_EQ(whole.has_value(), expiry->has_value()) << cut;
+      if (whole) {
+        EXPECT_EQ(*whole, **expiry) << cut;
+      } else {
+        EXPECT_EQ(whole.error().Message(), expiry->error().Message()) << cut;
+      }
+    }
+  }
+  const std::string chained = cert + cert;
+  EXPECT_TRUE(ParseCertExpiryOfStart(
+      std::string_view(chained).substr(0, cert.size()), false));
+}
+
 }  // namespace
 }  // namespace tlsutil

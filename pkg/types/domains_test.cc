@@ -36,19 +36,21 @@ TEST(Domain, Set) {
   EXPECT_EQ((Domain{"a", {"b", "c"}}), domain);
 }
 
-TEST(Domain, DeepCopySharesNothing) {
-  const Domain original{"a", {"b"}};
+// A copy shares nothing with its original: once the original changes, the
+// copy is still what the original was, whichever way it was made.
+TEST(Domain, DeepCopyStaysAsItWasWhenTheOriginalChanges) {
+  Domain original{"a", {"b", "c"}};
   std::unique_ptr<Domain> copy = DeepCopy(&original);
+  Domain into{"stale", {"stale", "more", "and more"}};
+  DeepCopyInto(original, into);
+
+  original.Main = "changed";
+  original.SANs[0] = "changed";
+  original.SANs.push_back("added");
+
   ASSERT_NE(nullptr, copy);
-  EXPECT_EQ(original, *copy);
-  copy->SANs[0] = "changed";
-  copy->SANs.push_back("more");
-  EXPECT_EQ((Domain{"a", {"b"}}), original);
-
-  Domain into{"stale", {"stale"}};
-  DeepCopyInto(Domain{"m", {}}, into);
-  EXPECT_EQ((Domain{"m", {}}), into);
-
+  EXPECT_EQ((Domain{"a", {"b", "c"}}), *copy);
+  EXPECT_EQ((Domain{"a", {"b", "c"}}), into);
   EXPECT_EQ(nullptr, DeepCopy(nullptr));
 }
 

@@ -1,7 +1,6 @@
 #include "platform/crypto/pem.h"
 
-#include <array>
-#include <cstdint>
+#include "platform/text/base64.h"
 
 namespace platform::crypto {
 namespace {
@@ -33,54 +32,14 @@ Line NextLine(std::string_view data) {
   return {text, data.substr(next)};
 }
 
-constexpr std::array<int8_t, 256> MakeBase64Table() {
-  std::array<int8_t, 256> table{};
-  table.fill(-1);
-  constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (size_t i = 0; i < kAlphabet.size(); ++i) {
-    table[static_cast<uint8_t>(kAlphabet[i])] = static_cast<int8_t>(i);
-  }
-  return table;
-}
-
 // Standard padded Base64. Line ends, spaces and tabs between characters are
 // ignored; anything else out of place fails the block.
-std::optional<std::string> DecodeBase64(std::string_view body) {
-  static constexpr std::array<int8_t, 256> kValues = MakeBase64Table();
+std::optional<std::string> DecodeBody(std::string_view body) {
   std::string decoded;
-  decoded.reserve(body.size() / 4 * 3);
-  uint32_t quantum = 0;
-  int filled = 0;   // sextets in the current quantum
-  int padding = 0;  // '=' seen; only more '=' may follow
-  for (char c : body) {
-    if (c == '\n' || c == '\r' || c == ' ' || c == '\t') continue;
-    if (c == '=') {
-      // Padding completes a quantum that holds two or three sextets.
-      if (filled + padding < 2) return std::nullopt;
-      ++padding;
-      if (filled + padding > 4) return std::nullopt;
-      continue;
-    }
-    int8_t value = kValues[static_cast<uint8_t>(c)];
-    if (value < 0 || padding > 0) return std::nullopt;
-    quantum = quantum << 6 | static_cast<uint32_t>(value);
-    if (++filled == 4) {
-      decoded += static_cast<char>(quantum >> 16);
-      decoded += static_cast<char>(quantum >> 8);
-      decoded += static_cast<char>(quantum);
-      quantum = 0;
-      filled = 0;
-    }
+  if (platform::text::AppendDecodedBase64(
+          decoded, body, platform::text::Base64Blanks::kWhitespace)) {
+    return std::nullopt;
   }
-  if (padding == 0) {
-    return filled == 0 ? std::optional<std::string>(std::move(decoded))
-                       : std::nullopt;
-  }
-  if (filled + padding != 4) return std::nullopt;
-  quantum <<= 6 * padding;
-  decoded += static_cast<char>(quantum >> 16);
-  if (filled == 3) decoded += static_cast<char>(quantum >> 8);
   return decoded;
 }
 
@@ -139,7 +98,7 @@ std::optional<PemBlock> DecodePem(std::string_view data,
     }
     if (!NextLine(trailer.substr(trailerSize)).text.empty()) continue;
 
-    std::optional<std::string> bytes = DecodeBase64(scan.substr(0, endAt));
+    std::optional<std::string> bytes = DecodeBody(scan.substr(0, endAt));
     if (!bytes) continue;
 
     if (rest != nullptr) {
@@ -147,6 +106,18 @@ std::optional<PemBlock> DecodePem(std::string_view data,
     }
     return PemBlock{std::string(type), std::move(*bytes)};
   }
+}
+
+std::optional<PemBlock> DecodeFirstPem(std::string_view start, bool whole,
+                                       bool& settled) {
+  std::string_view rest;
+  std::optional<PemBlock> block = DecodePem(start, &rest);
+  // Every test DecodePem makes on the way to a block looks at text before
+  // the line end that closes it; without a block, or without that line
+  // end, more text could change the answer.
+  settled =
+      whole || (block && rest.data() > start.data() && rest.data()[-1] == '\n');
+  return block;
 }
 
 }  // namespace platform::crypto

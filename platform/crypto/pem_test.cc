@@ -3,47 +3,50 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace platform::crypto {
 namespace {
 
 using namespace std::string_literals;
 
+struct Case {
+  const char* name;
+  std::string data;
+  std::string type, bytes, rest;
+};
+
+const Case kBlocks[] = {
+    {"plain", "-----BEGIN A-----\nYWJj\n-----END A-----\n", "A", "abc", ""},
+    {"text ahead and after",
+     "# note\n-----BEGIN B C-----\nYWI=\n-----END B C-----\nmore", "B C", "ab",
+     "more"},
+    {"headers dropped",
+     "-----BEGIN K-----\nProc-Type: 4\nDEK-Info: x\n\nYQ==\n-----END K-----",
+     "K", "a", ""},
+    {"crlf and blanks",
+     "-----BEGIN A-----\r\nYW \tJj\r\nZA==\r\n-----END A----- \t\r\nx", "A",
+     "abcd", "x"},
+    {"empty body", "-----BEGIN E-----\n-----END E-----\n", "E", "", ""},
+    {"type line without dashes skipped",
+     "-----BEGIN A--\nYQ==\n-----END A--\n-----BEGIN B-----\nYg==\n-----END "
+     "B-----\n",
+     "B", "b", ""},
+    {"END of another type skipped",
+     "-----BEGIN A-----\nYQ==\n-----END B-----\n-----BEGIN C-----\nYw==\n"
+     "-----END C-----",
+     "C", "c", ""},
+    {"bad base64 skipped",
+     "-----BEGIN A-----\nY*==\n-----END A-----\n-----BEGIN D-----\nZA==\n"
+     "-----END D-----",
+     "D", "d", ""},
+    {"second block left in rest",
+     "-----BEGIN A-----\nYQ==\n-----END A-----\n-----BEGIN B-----\n", "A", "a",
+     "-----BEGIN B-----\n"},
+};
+
 TEST(DecodePemTest, FindsFirstWellFormedBlock) {
-  struct Case {
-    const char* name;
-    std::string data;
-    std::string type, bytes, rest;
-  };
-  const Case cases[] = {
-      {"plain", "-----BEGIN A-----\nYWJj\n-----END A-----\n", "A", "abc", ""},
-      {"text ahead and after",
-       "# note\n-----BEGIN B C-----\nYWI=\n-----END B C-----\nmore", "B C",
-       "ab", "more"},
-      {"headers dropped",
-       "-----BEGIN K-----\nProc-Type: 4\nDEK-Info: x\n\nYQ==\n-----END K-----",
-       "K", "a", ""},
-      {"crlf and blanks",
-       "-----BEGIN A-----\r\nYW \tJj\r\nZA==\r\n-----END A----- \t\r\nx", "A",
-       "abcd", "x"},
-      {"empty body", "-----BEGIN E-----\n-----END E-----\n", "E", "", ""},
-      {"type line without dashes skipped",
-       "-----BEGIN A--\nYQ==\n-----END A--\n-----BEGIN B-----\nYg==\n-----END "
-       "B-----\n",
-       "B", "b", ""},
-      {"END of another type skipped",
-       "-----BEGIN A-----\nYQ==\n-----END B-----\n-----BEGIN C-----\nYw==\n"
-       "-----END C-----",
-       "C", "c", ""},
-      {"bad base64 skipped",
-       "-----BEGIN A-----\nY*==\n-----END A-----\n-----BEGIN D-----\nZA==\n"
-       "-----END D-----",
-       "D", "d", ""},
-      {"second block left in rest",
-       "-----BEGIN A-----\nYQ==\n-----END A-----\n-----BEGIN B-----\n", "A",
-       "a", "-----BEGIN B-----\n"},
-  };
-  for (const Case& c : cases) {
+  for (const Case& c : kBlocks) {
     SCOPED_TRACE(c.name);
     std::string_view rest;
     std::optional<PemBlock> block = DecodePem(c.data, &rest);
@@ -54,26 +57,68 @@ TEST(DecodePemTest, FindsFirstWellFormedBlock) {
   }
 }
 
+const std::string kNoBlock[] = {
+    "",
+    "no pem here",
+    "x-----BEGIN A-----\nYQ==\n-----END A-----\n",     // BEGIN mid-line
+    "-----BEGIN A-----\nYQ==\n",                       // no END
+    "-----BEGIN A-----\nYQ==\n-----END A-----x\n",     // junk after END
+    "-----BEGIN A-----\nYWJ\n-----END A-----\n",       // unpadded
+    "-----BEGIN A-----\nYQ=\n-----END A-----\n",       // short padding
+    "-----BEGIN A-----\nYQ==YQ==\n-----END A-----\n",  // data after padding
+    "-----BEGIN A-----\nYWJjZ===\n-----END A-----\n",  // padding too long
+    "-----BEGIN A-----\nKey: v\n",                     // ends inside headers
+    "-----BEGIN A-----\nY\0==\n-----END A-----\n"s,    // NUL in body
+};
+
 TEST(DecodePemTest, NoBlock) {
-  const std::string cases[] = {
-      "",
-      "no pem here",
-      "x-----BEGIN A-----\nYQ==\n-----END A-----\n",     // BEGIN mid-line
-      "-----BEGIN A-----\nYQ==\n",                       // no END
-      "-----BEGIN A-----\nYQ==\n-----END A-----x\n",     // junk after END
-      "-----BEGIN A-----\nYWJ\n-----END A-----\n",       // unpadded
-      "-----BEGIN A-----\nYQ=\n-----END A-----\n",       // short padding
-      "-----BEGIN A-----\nYQ==YQ==\n-----END A-----\n",  // data after padding
-      "-----BEGIN A-----\nYWJjZ===\n-----END A-----\n",  // padding too long
-      "-----BEGIN A-----\nKey: v\n",                     // ends inside headers
-      "-----BEGIN A-----\nY\0==\n-----END A-----\n"s,    // NUL in body
-  };
-  for (const std::string& data : cases) {
+  for (const std::string& data : kNoBlock) {
     SCOPED_TRACE(data);
     std::string_view rest;
     EXPECT_FALSE(DecodePem(data, &rest));
     EXPECT_EQ(data, rest);
   }
+}
+
+// Cut anywhere, the start of a text either settles on what the whole text
+// gives or says that it cannot; the whole text always settles.
+TEST(DecodeFirstPemTest, AStartThatSettlesGivesWhatTheWholeGives) {
+  std::vector<std::string> texts;
+  for (const Case& c : kBlocks) texts.push_back(c.data);
+  for (const std::string& data : kNoBlock) texts.push_back(data);
+  texts.push_back(
+      "-----BEGIN A-----\nYQ==\n-----END A-----x\n-----BEGIN B-----"
+      "\nYg==\n-----END B-----\n");
+  texts.push_back(
+      "-----BEGIN A:B-----\nKey: v\n-----BEGIN C-----\nYw==\n"
+      "-----END C-----\r\n-----BEGIN D-----\nZA==\n-----END D-----");
+  for (const std::string& data : texts) {
+    SCOPED_TRACE(data);
+    const std::optional<PemBlock> whole = DecodePem(data);
+    for (size_t cut = 0; cut <= data.size(); ++cut) {
+      bool settled = false;
+      std::optional<PemBlock> block = DecodeFirstPem(
+          std::string_view(data).substr(0, cut), cut == data.size(), settled);
+      if (cut == data.size()) {
+        EXPECT_TRUE(settled);
+      }
+      if (!settled) continue;
+      ASSERT_EQ(whole.has_value(), block.has_value()) << cut;
+      if (whole) {
+        EXPECT_EQ(whole->type, block->type) << cut;
+        EXPECT_EQ(whole->bytes, block->bytes) << cut;
+      }
+    }
+  }
+  // A block settles once its END line has ended, before what follows.
+  const std::string first = "-----BEGIN A-----\nYQ==\n-----END A-----\n";
+  bool settled = false;
+  auto block = DecodeFirstPem(first, false, settled);
+  EXPECT_TRUE(settled);
+  ASSERT_TRUE(block);
+  EXPECT_EQ("a", block->bytes);
+  DecodeFirstPem(first.substr(0, first.size() - 1), false, settled);
+  EXPECT_FALSE(settled);
 }
 
 }  // namespace

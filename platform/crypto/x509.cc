@@ -11,24 +11,12 @@
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 #include "platform/crypto/openssl_handles.h"
+#include "platform/text/civil.h"
 
 namespace platform::crypto {
 namespace {
 
 namespace errors = platform::errors;
-
-// Days from 1970-01-01 to a proleptic Gregorian date, without the process's
-// time zone getting involved.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2 ? 1 : 0;
-  const int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear =
-      (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra =
-      yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
 
 // The expiry of a parsed certificate in seconds since the Unix epoch.
 errors::Result<int64_t> NotAfterUnix(const X509* x509) {
@@ -38,10 +26,10 @@ errors::Result<int64_t> NotAfterUnix(const X509* x509) {
     ERR_clear_error();
     return errors::Fail(errors::New("x509: malformed validity"));
   }
-  return DaysFromCivil(expiry.tm_year + int64_t{1900}, expiry.tm_mon + 1,
-                       expiry.tm_mday) *
-             86400 +
-         expiry.tm_hour * 3600 + expiry.tm_min * 60 + expiry.tm_sec;
+  const platform::text::CivilDate date{expiry.tm_year + int64_t{1900},
+                                       expiry.tm_mon + 1, expiry.tm_mday};
+  return platform::text::DaysFromCivil(date) * 86400 + expiry.tm_hour * 3600 +
+         expiry.tm_min * 60 + expiry.tm_sec;
 }
 
 // A library context with only the null provider, so nothing can be fetched

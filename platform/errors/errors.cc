@@ -33,6 +33,14 @@ Error Describe(std::string_view phrase, const Error& cause) {
   return New(std::move(message));
 }
 
+Error Describe(const Error& kind, const Error& cause) {
+  std::string message = kind.Message();
+  message += ": ";
+  message += cause.Message();
+  return Error(std::make_shared<const Error::Node>(
+      Error::Node{std::move(message), kind.node_}));
+}
+
 bool Is(const Error& err, const Error& target) {
   for (Error e = err; e; e = e.Cause()) {
     if (e == target) return true;

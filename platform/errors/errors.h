@@ -38,6 +38,7 @@ class Error {
 
   friend Error New(std::string message);
   friend Error Wrap(std::string_view phrase, const Error& cause);
+  friend Error Describe(const Error& kind, const Error& cause);
 };
 
 // A new error node with the given text and no cause. Each call makes a new
@@ -49,6 +50,11 @@ Error Wrap(std::string_view phrase, const Error& cause);
 
 // "phrase: cause" as plain text; the cause is not reachable (Go's %v).
 Error Describe(std::string_view phrase, const Error& cause);
+
+// The same with a distinguished error as the phrase, which stays reachable
+// for Is while the cause does not (Go's "%w: %v"): a failure recognised by
+// its kind that still says what caused it.
+Error Describe(const Error& kind, const Error& cause);
 
 // Whether target is err itself or any cause along err's chain.
 bool Is(const Error& err, const Error& target);

@@ -30,6 +30,18 @@ TEST(ErrorsTest, DescribeDropsTheChain) {
   EXPECT_FALSE(described.Cause());
 }
 
+TEST(ErrorsTest, DescribeUnderAKindKeepsOnlyTheKind) {
+  const Error kind = New("unable to open");
+  Error cause = Wrap("reading", New("EOF"));
+  Error described = Describe(kind, cause);
+  EXPECT_EQ("unable to open: reading: EOF", described.Message());
+  EXPECT_TRUE(Is(described, kind));
+  EXPECT_TRUE(Is(Wrap("step", described), kind));
+  EXPECT_FALSE(Is(described, cause));
+  EXPECT_FALSE(Is(described, cause.Cause()));
+  EXPECT_FALSE(Is(Describe(New("unable to open"), cause), kind));
+}
+
 TEST(ErrorsTest, Quote) {
   struct Case {
     std::string in, want;

@@ -23,7 +23,6 @@ class BufferedWriter : public Writer {
   // error again and nothing more is passed on.
   Error Write(std::string_view data) override;
   Error Flush();
-  size_t BufferSize() const override { return size_; }
 
  private:
   Writer& dest_;

@@ -65,7 +65,7 @@ InputBytes::InputBytes(InputBytes&& other) noexcept
 
 InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
   if (this != &other) {
-    release();
+    Release();
     base_ = std::exchange(other.base_, nullptr);
     capacity_ = std::exchange(other.capacity_, 0);
     size_ = std::exchange(other.size_, 0);
@@ -73,21 +73,21 @@ InputBytes& InputBytes::operator=(InputBytes&& other) noexcept {
   return *this;
 }
 
-InputBytes::~InputBytes() { release(); }
+InputBytes::~InputBytes() { Release(); }
 
-void InputBytes::release() {
+void InputBytes::Release() {
   if (base_ != nullptr) ::munmap(base_, capacity_);
   base_ = nullptr;
   capacity_ = size_ = 0;
 }
 
-void InputBytes::reserve(size_t capacity) {
+void InputBytes::Reserve(size_t capacity) {
   capacity = roundUp(capacity, kHugePage);
   if (capacity <= capacity_) return;
   void* grown = mapAligned(capacity);
   if (size_ > 0) std::memcpy(grown, base_, size_);
   size_t size = size_;
-  release();
+  Release();
   base_ = grown;
   capacity_ = capacity;
   size_ = size;
@@ -105,9 +105,9 @@ errors::Result<InputBytes> ReadInput(const std::string& path) {
   }
   // One byte more than the file's size, so that its end shows as a read of
   // nothing rather than as a full buffer that has to grow.
-  input.reserve(expected + 1);
+  input.Reserve(expected + 1);
   for (;;) {
-    if (input.size_ == input.capacity_) input.reserve(2 * input.capacity_);
+    if (input.size_ == input.capacity_) input.Reserve(2 * input.capacity_);
     ssize_t n = ::read(fd, static_cast<char*>(input.base_) + input.size_,
                        input.capacity_ - input.size_);
     if (n < 0 && errno == EINTR) continue;

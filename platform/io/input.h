@@ -29,9 +29,9 @@ class InputBytes {
  private:
   friend platform::errors::Result<InputBytes> ReadInput(
       const std::string& path);
-  void release();
+  void Release();
   // Room for at least capacity bytes, keeping the first size_ bytes.
-  void reserve(size_t capacity);
+  void Reserve(size_t capacity);
 
   void* base_ = nullptr;
   size_t capacity_ = 0;

@@ -15,8 +15,6 @@ class Writer {
   virtual ~Writer() = default;
   // Writes all of data or gives the destination's error.
   virtual Error Write(std::string_view data) = 0;
-  // Bytes this writer holds back before passing them on; 0 when unbuffered.
-  virtual size_t BufferSize() const { return 0; }
 };
 
 // Collects everything written; for tests and in-memory output.

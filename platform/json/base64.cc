@@ -1,87 +1,11 @@
 #include "platform/json/base64.h"
 
-#include <array>
-#include <cstdint>
-#include <cstring>
+#include "platform/text/base64.h"
 
 namespace platform::json {
 
 namespace errors = platform::errors;
-
-namespace {
-
-constexpr char kAlphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-constexpr uint8_t kInvalid = 0xFF;
-constexpr uint8_t kPadding = 0xFE;
-constexpr uint8_t kLineBreak = 0xFD;
-
-constexpr std::array<uint8_t, 256> kDecodeTable = [] {
-  std::array<uint8_t, 256> table{};
-  table.fill(kInvalid);
-  for (uint8_t k = 0; k < 64; ++k)
-    table[static_cast<uint8_t>(kAlphabet[k])] = k;
-  table['='] = kPadding;
-  table['\n'] = kLineBreak;
-  table['\r'] = kLineBreak;
-  return table;
-}();
-
-// Two symbols per 12 bits, so each group of three bytes takes two lookups.
-constexpr std::array<char, 2 * 4096> kSymbolPairs = [] {
-  std::array<char, 2 * 4096> table{};
-  for (int k = 0; k < 4096; ++k) {
-    table[2 * k] = kAlphabet[k >> 6];
-    table[2 * k + 1] = kAlphabet[k & 0x3F];
-  }
-  return table;
-}();
-
-errors::Error IllegalAt(size_t offset) {
-  return errors::New("illegal base64 data at input byte " +
-                     std::to_string(offset));
-}
-
-}  // namespace
-
-void AppendBase64(std::string& out, std::string_view bytes) {
-  const size_t start = out.size();
-  out.resize(start + (bytes.size() + 2) / 3 * 4);
-  char* dst = out.data() + start;
-  const auto* src = reinterpret_cast<const uint8_t*>(bytes.data());
-  size_t remaining = bytes.size();
-  for (; remaining >= 3; remaining -= 3, src += 3, dst += 4) {
-    const uint32_t group = (src[0] << 16) | (src[1] << 8) | src[2];
-    std::memcpy(dst, &kSymbolPairs[2 * (group >> 12)], 2);
-    std::memcpy(dst + 2, &kSymbolPairs[2 * (group & 0xFFF)], 2);
-  }
-  if (remaining > 0) {
-    uint32_t group = src[0] << 16;
-    if (remaining == 2) group |= src[1] << 8;
-    dst[0] = kAlphabet[group >> 18];
-    dst[1] = kAlphabet[(group >> 12) & 0x3F];
-    dst[2] = remaining == 2 ? kAlphabet[(group >> 6) & 0x3F] : '=';
-    dst[3] = '=';
-  }
-}
-
-bool IsCanonicalBase64(std::string_view text) {
-  const size_t size = text.size();
-  if (size % 4 != 0) return false;
-  size_t padding = 0;
-  if (size > 0 && text[size - 1] == '=') {
-    padding = text[size - 2] == '=' ? 2 : 1;
-  }
-  const auto* src = reinterpret_cast<const uint8_t*>(text.data());
-  for (size_t i = 0; i < size - padding; ++i) {
-    if (kDecodeTable[src[i]] >= 64) return false;
-  }
-  // The bits of the last symbol that no byte uses must be zero.
-  if (padding == 0) return true;
-  const uint8_t unused = padding == 1 ? 0x03 : 0x0F;
-  return (kDecodeTable[src[size - padding - 1]] & unused) == 0;
-}
+namespace text = platform::text;
 
 errors::Result<std::string> DecodeBase64(std::string_view text) {
   std::string out;
@@ -92,70 +16,12 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
 }
 
 errors::Error DecodeBase64Into(std::string_view text, std::string& out) {
-  // Every byte up to the final size is written below, so the buffer need
-  // not be zeroed first.
-  out.resize_and_overwrite(text.size() / 4 * 3 + 3,
-                           [](char*, size_t size) { return size; });
-  char* dst = out.data();
-  const auto* src = reinterpret_cast<const uint8_t*>(text.data());
-  size_t i = 0;
-  // Fast path: whole groups of four alphabet symbols, the common case.
-  while (text.size() - i >= 4) {
-    const uint32_t a = kDecodeTable[src[i]], b = kDecodeTable[src[i + 1]],
-                   c = kDecodeTable[src[i + 2]], d = kDecodeTable[src[i + 3]];
-    if ((a | b | c | d) >= 64) break;
-    const uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
-    dst[0] = static_cast<char>(group >> 16);
-    dst[1] = static_cast<char>(group >> 8);
-    dst[2] = static_cast<char>(group);
-    dst += 3;
-    i += 4;
-  }
-  // Slow path: line breaks, padding and errors, one symbol at a time.
-  uint32_t group = 0;
-  int filled = 0;  // symbols of the current group
-  size_t groupStart = i;
-  const auto finish = [&]() -> errors::Error {
-    out.resize(static_cast<size_t>(dst - out.data()));
-    return {};
-  };
-  for (; i < text.size(); ++i) {
-    const uint8_t value = kDecodeTable[src[i]];
-    if (value < 64) {
-      if (filled == 0) groupStart = i;
-      group = (group << 6) | value;
-      if (++filled == 4) {
-        *dst++ = static_cast<char>(group >> 16);
-        *dst++ = static_cast<char>(group >> 8);
-        *dst++ = static_cast<char>(group);
-        group = 0;
-        filled = 0;
-      }
-      continue;
-    }
-    if (value == kLineBreak) continue;
-    if (value == kInvalid || filled < 2) return IllegalAt(i);
-    // Padding: one '=' after three symbols, two after two.
-    if (filled == 2) {
-      size_t next = i + 1;
-      while (next < text.size() && kDecodeTable[src[next]] == kLineBreak) {
-        ++next;
-      }
-      if (next >= text.size()) return IllegalAt(text.size());
-      if (text[next] != '=') return IllegalAt(next);
-      i = next;
-      *dst++ = static_cast<char>(group >> 4);
-    } else {
-      *dst++ = static_cast<char>(group >> 10);
-      *dst++ = static_cast<char>(group >> 2);
-    }
-    for (++i; i < text.size(); ++i) {
-      if (kDecodeTable[src[i]] != kLineBreak) return IllegalAt(i);
-    }
-    return finish();
-  }
-  if (filled != 0) return IllegalAt(groupStart);
-  return finish();
+  out.clear();
+  const std::optional<size_t> illegal =
+      text::AppendDecodedBase64(out, text, text::Base64Blanks::kLineBreaks);
+  if (!illegal) return {};
+  return errors::New("illegal base64 data at input byte " +
+                     std::to_string(*illegal));
 }
 
 Base64Bytes Base64Bytes::FromText(std::string_view canonical) {
@@ -170,12 +36,28 @@ Base64Bytes Base64Bytes::FromBytes(std::string bytes) {
   return value;
 }
 
+size_t Base64Bytes::Size() const {
+  if (const auto* bytes = std::get_if<std::string>(&value_)) {
+    return bytes->size();
+  }
+  const auto* text = std::get_if<std::string_view>(&value_);
+  return text == nullptr ? 0 : text::DecodedBase64Size(*text);
+}
+
 std::string_view Base64Bytes::Decoded(std::string& scratch) const {
+  return DecodedPrefix(Size(), scratch);
+}
+
+std::string_view Base64Bytes::DecodedPrefix(size_t size,
+                                            std::string& scratch) const {
   if (const auto* bytes = std::get_if<std::string>(&value_)) return *bytes;
   const auto* text = std::get_if<std::string_view>(&value_);
   if (text == nullptr) return {};
-  // Canonical text always decodes.
-  DecodeBase64Into(*text, scratch);
+  // Three bytes per four symbols; canonical text always decodes.
+  const size_t symbols = size / 3 * 4 + (size % 3 == 0 ? 0 : 4);
+  scratch.clear();
+  text::AppendDecodedBase64(scratch, text->substr(0, symbols),
+                            text::Base64Blanks::kLineBreaks);
   return scratch;
 }
 
@@ -184,7 +66,7 @@ std::string_view Base64Bytes::Encoded(std::string& scratch) const {
   const auto* bytes = std::get_if<std::string>(&value_);
   if (bytes == nullptr) return {};
   scratch.clear();
-  AppendBase64(scratch, *bytes);
+  text::AppendBase64(scratch, *bytes);
   return scratch;
 }
 

@@ -1,4 +1,5 @@
-// Standard Base64 (RFC 4648 alphabet with + and /, padded with =).
+// JSON byte strings: padded standard Base64 text, decoded with the JSON
+// reader's message, or kept as the text itself when it is canonical.
 #pragma once
 
 #include <string>
@@ -9,9 +10,6 @@
 
 namespace platform::json {
 
-// Appends the encoding of bytes, without line breaks.
-void AppendBase64(std::string& out, std::string_view bytes);
-
 // Decodes padded Base64. Line feeds and carriage returns anywhere are ignored;
 // any other byte outside the alphabet, a missing or misplaced '=', or data
 // after the padding fails with the offset of the offending byte. Unused bits
@@ -21,27 +19,30 @@ platform::errors::Result<std::string> DecodeBase64(std::string_view text);
 platform::errors::Error DecodeBase64Into(std::string_view text,
                                          std::string& out);
 
-// Whether text is exactly what AppendBase64 gives for some bytes: the
-// standard alphabet, padded, no line breaks, zero unused bits.
-bool IsCanonicalBase64(std::string_view text);
-
 // A byte string read from Base64 text, kept as a view of that text when it
-// is already in the form AppendBase64 writes: then the text goes out again
-// unchanged, without a decode and an encode. Otherwise it holds the bytes.
-// It may also be absent; it takes no more room than an optional string.
+// is already in the form platform::text::AppendBase64 writes: then the text
+// goes out again unchanged, without a decode and an encode. Otherwise it
+// holds the bytes. It may also be absent; it takes no more room than an
+// optional string.
 class Base64Bytes {
  public:
   Base64Bytes() = default;  // absent
-  // canonical must pass IsCanonicalBase64 and outlive the value.
+  // canonical must pass platform::text::IsCanonicalBase64 and outlive the
+  // value.
   static Base64Bytes FromText(std::string_view canonical);
   static Base64Bytes FromBytes(std::string bytes);
 
   bool has_value() const { return value_.index() != 0; }
   explicit operator bool() const { return has_value(); }
   bool IsText() const { return value_.index() == 1; }
+  // How many bytes the value stands for.
+  size_t Size() const;
   // The bytes, decoded into scratch when the value is a view of text; empty
   // when absent.
   std::string_view Decoded(std::string& scratch) const;
+  // The first bytes: at least size of them, or all when there are fewer.
+  // Only the text they need is decoded (into scratch).
+  std::string_view DecodedPrefix(size_t size, std::string& scratch) const;
   // The canonical Base64 text, encoded into scratch when the value holds
   // bytes; empty when absent.
   std::string_view Encoded(std::string& scratch) const;

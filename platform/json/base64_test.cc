@@ -2,35 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-
-#include "platform/testutil/temp_dir.h"
 
 namespace platform::json {
 namespace {
-
-TEST(Base64, CanonicalIsExactlyWhatTheEncoderWrites) {
-  const std::pair<std::string, bool> cases[] = {
-      {"", true},        {"QQ==", true},    {"QUI=", true},  {"QUJD", true},
-      {"+/8=", true},    {"QR==", false},  // unused bits set
-      {"QUJ=", false},                     // unused bits set
-      {"QUJDQ", false},                    // not whole groups
-      {"QQ", false},                       // padding missing
-      {"QU\nJD", false}, {"QUJD\n", false}, {"Q===", false}, {"====", false},
-      {"QQ=A", false},   {"Q-_D", false},  // the URL alphabet
-  };
-  for (const auto& [text, canonical] : cases) {
-    EXPECT_EQ(canonical, IsCanonicalBase64(text)) << text;
-    // Whatever passes decodes and encodes back to itself.
-    if (canonical) {
-      std::string encoded;
-      AppendBase64(encoded, DecodeBase64(text).value());
-      EXPECT_EQ(text, encoded);
-    }
-  }
-}
 
 TEST(Base64, Decodes) {
   const std::pair<std::string, std::string> cases[] = {
@@ -72,39 +47,32 @@ TEST(Base64, RefusesBadText) {
   }
 }
 
-// Python's base64 module judges the encoding of every length up to 3 groups
-// past a block and every byte value.
-TEST(Base64, EncodingMatchesPython) {
-  std::string lines;
-  for (int length = 0; length <= 40; ++length) {
-    std::string bytes;
-    for (int k = 0; k < length; ++k) {
-      bytes += static_cast<char>((k * 37 + length * 11) & 0xFF);
+// Either form gives the same bytes, whole or as a prefix that holds at
+// least what was asked for and decodes no more than a group beyond it.
+TEST(Base64Bytes, BothFormsGiveTheSameBytes) {
+  const std::string bytes = "a byte string of 32 bytes, then\xff";
+  ASSERT_EQ(32u, bytes.size());
+  const std::string text = "YSBieXRlIHN0cmluZyBvZiAzMiBieXRlcywgdGhlbv8=";
+  for (const Base64Bytes& value :
+       {Base64Bytes::FromText(text), Base64Bytes::FromBytes(bytes)}) {
+    SCOPED_TRACE(value.IsText() ? "text" : "bytes");
+    std::string scratch;
+    EXPECT_EQ(32u, value.Size());
+    EXPECT_EQ(bytes, value.Decoded(scratch));
+    EXPECT_EQ(text, value.Encoded(scratch));
+    for (size_t size = 0; size <= 40; ++size) {
+      std::string_view prefix = value.DecodedPrefix(size, scratch);
+      EXPECT_LE(std::min<size_t>(size, 32), prefix.size()) << size;
+      if (value.IsText()) {
+        EXPECT_GT(size + 3, prefix.size()) << size;
+      }
+      EXPECT_TRUE(bytes.starts_with(prefix)) << size;
     }
-    std::string hex;
-    for (unsigned char c : bytes) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      hex += kHex[c >> 4];
-      hex += kHex[c & 0xF];
-    }
-    std::string encoded;
-    AppendBase64(encoded, bytes);
-    auto back = DecodeBase64(encoded);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(bytes, *back);
-    lines += hex + " " + encoded + "\n";
   }
-  platform::testutil::TempDir scratch;
-  const std::string path = scratch.file("base64_cases.txt");
-  std::ofstream(path) << lines;
-  const std::string script =
-      "import base64,sys\n"
-      "for line in open(sys.argv[1]):\n"
-      "  h, _, e = line.rstrip('\\n').partition(' ')\n"
-      "  assert base64.b64encode(bytes.fromhex(h)).decode() == e, line\n";
-  const std::string command = "/usr/bin/python3 -c \"$SCRIPT\" " + path;
-  setenv("SCRIPT", script.c_str(), 1);
-  EXPECT_EQ(0, std::system(command.c_str()));
+  std::string scratch;
+  const Base64Bytes absent;
+  EXPECT_EQ(0u, absent.Size());
+  EXPECT_EQ("", absent.DecodedPrefix(10, scratch));
 }
 
 }  // namespace

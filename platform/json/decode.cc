@@ -2,6 +2,7 @@
 
 #include "platform/json/base64.h"
 #include "platform/json/fold.h"
+#include "platform/text/base64.h"
 
 namespace platform::json {
 
@@ -65,7 +66,8 @@ Error Decoder::Bool(bool& out) {
   return {};
 }
 
-Result<std::optional<std::string_view>> Decoder::ByteStringText() {
+Result<std::optional<std::string_view>> Decoder::ByteStringText(
+    bool* inDocument) {
   auto kind = reader_.Peek();
   if (!kind) return platform::errors::Fail(kind.error());
   if (*kind == Kind::kNull) {
@@ -75,7 +77,7 @@ Result<std::optional<std::string_view>> Decoder::ByteStringText() {
   if (*kind != Kind::kString) {
     return platform::errors::Fail(Mismatch(*kind, "[]byte"));
   }
-  auto text = reader_.ReadString();
+  auto text = reader_.ReadString(inDocument);
   if (!text) return platform::errors::Fail(text.error());
   return *text;
 }
@@ -94,7 +96,8 @@ Error Decoder::Bytes(std::optional<std::string>& out) {
 }
 
 Error Decoder::Base64(Base64Bytes& out) {
-  auto text = ByteStringText();
+  bool inDocument = false;
+  auto text = ByteStringText(&inDocument);
   if (!text) return text.error();
   if (!*text) {
     out = {};
@@ -103,8 +106,8 @@ Error Decoder::Base64(Base64Bytes& out) {
   // Only text that is the document's own bytes (an unescaped string in a
   // document that lasts) is kept as text: a copy of the text would take a
   // third more memory than the bytes it stands for.
-  if (documentLasts_ && ViewsInto(**text, document_) &&
-      IsCanonicalBase64(**text)) {
+  if (documentLasts_ && inDocument &&
+      platform::text::IsCanonicalBase64(**text)) {
     out = Base64Bytes::FromText(**text);
     return {};
   }

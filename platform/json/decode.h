@@ -11,7 +11,6 @@
 // text of a raw value. A value of the wrong JSON type fails the whole read.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,7 +40,7 @@ class Decoder {
   // With documentLasts, byte strings in canonical Base64 may keep views of
   // the document instead of copies.
   explicit Decoder(std::string_view document, bool documentLasts = false)
-      : reader_(document), document_(document), documentLasts_(documentLasts) {}
+      : reader_(document), documentLasts_(documentLasts) {}
 
   Reader& reader() { return reader_; }
 
@@ -68,22 +67,16 @@ class Decoder {
  private:
   // Null is consumed and reported as true.
   Result<bool> TakeNull(Kind kind);
-  // The text of a byte string, or nullopt for null (consumed).
-  Result<std::optional<std::string_view>> ByteStringText();
+  // The text of a byte string, or nullopt for null (consumed); inDocument
+  // says whether it is the document's own bytes (no escape in it).
+  Result<std::optional<std::string_view>> ByteStringText(
+      bool* inDocument = nullptr);
 
   Reader reader_;
-  std::string_view document_;
   bool documentLasts_ = false;
   std::string_view record_;  // the record being read, for messages
   std::string_view field_;   // the key being read, for messages
 };
-
-// Whether inner lies within outer's bytes: a view of the same buffer.
-inline bool ViewsInto(std::string_view inner, std::string_view outer) {
-  std::less_equal<const char*> atMost;
-  return atMost(outer.data(), inner.data()) &&
-         atMost(inner.data() + inner.size(), outer.data() + outer.size());
-}
 
 // Reads one whole document into *record; a literal null leaves it unchanged.
 // A syntax error anywhere in the document wins over a decoding failure.

@@ -216,7 +216,8 @@ Error Reader::ScanEscape(std::string& buffer, bool decode) {
   return {};
 }
 
-Result<std::string_view> Reader::ScanString(std::string& buffer, bool decode) {
+Result<std::string_view> Reader::ScanString(std::string& buffer, bool decode,
+                                            bool* inDocument) {
   SkipSpace();
   if (pos_ >= doc_.size() || doc_[pos_] != '"') {
     return errors::Fail(Unexpected("looking for beginning of string"));
@@ -247,6 +248,7 @@ Result<std::string_view> Reader::ScanString(std::string& buffer, bool decode) {
     switch (kStringClass[static_cast<uint8_t>(doc_[i])]) {
       case kQuote:
         pos_ = i + 1;
+        if (inDocument != nullptr) *inDocument = !copying;
         if (copying) return std::string_view(buffer);
         return doc_.substr(start, i - start);
       case kControl:
@@ -273,8 +275,8 @@ Result<std::string_view> Reader::ScanString(std::string& buffer, bool decode) {
   }
 }
 
-Result<std::string_view> Reader::ReadString() {
-  return ScanString(stringBuffer_, true);
+Result<std::string_view> Reader::ReadString(bool* inDocument) {
+  return ScanString(stringBuffer_, true, inDocument);
 }
 
 Error Reader::BeginContainer(char open, std::string_view context) {

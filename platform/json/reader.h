@@ -40,8 +40,8 @@ class Reader {
   // The decoded text: escapes resolved, each invalid UTF-8 byte and each lone
   // surrogate replaced by U+FFFD. The view points into the document when
   // nothing needed decoding, else into a buffer that the next ReadString
-  // reuses.
-  Result<std::string_view> ReadString();
+  // reuses; inDocument, when given, is set to say which.
+  Result<std::string_view> ReadString(bool* inDocument = nullptr);
 
   // Objects: BeginObject, then NextMember until it gives false; after each
   // true the member's value must be read or skipped. The name is decoded like
@@ -63,7 +63,8 @@ class Reader {
   void SkipSpace();
   Error Unexpected(std::string_view context) const;
   Error Literal(std::string_view word);
-  Result<std::string_view> ScanString(std::string& buffer, bool decode);
+  Result<std::string_view> ScanString(std::string& buffer, bool decode,
+                                      bool* inDocument = nullptr);
   Error ScanEscape(std::string& buffer, bool decode);
   Error ExpectMemberName(std::string_view* name, bool decode);
   Result<bool> AdvanceMember(std::string_view* name, bool decode);

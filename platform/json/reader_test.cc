@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testutil/views.h"
+
 namespace platform::json {
 namespace {
 
@@ -104,18 +106,22 @@ TEST(ReadString, DecodesText) {
   }
 }
 
+// The reader says whether the text is the document's own bytes, and is
+// right about it.
 TEST(ReadString, PlainTextIsAViewOfTheDocument) {
   const std::string document = R"(  "abc\u00e9")";
   Reader reader(document);
-  auto escaped = reader.ReadString();
+  bool inDocument = true;
+  auto escaped = reader.ReadString(&inDocument);
   ASSERT_TRUE(escaped.has_value());
-  EXPECT_FALSE(escaped->data() >= document.data() &&
-               escaped->data() < document.data() + document.size());
+  EXPECT_FALSE(inDocument);
+  EXPECT_FALSE(platform::testutil::ViewsInto(*escaped, document));
 
   const std::string plain = "\"abc\u00e9\"";
   Reader plainReader(plain);
-  auto view = plainReader.ReadString();
+  auto view = plainReader.ReadString(&inDocument);
   ASSERT_TRUE(view.has_value());
+  EXPECT_TRUE(inDocument);
   EXPECT_EQ(plain.data() + 1, view->data());
 }
 

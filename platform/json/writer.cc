@@ -2,8 +2,9 @@
 
 #include <array>
 
-#include "platform/json/base64.h"
 #include "platform/json/reader.h"
+#include "platform/text/base64.h"
+#include "platform/text/civil.h"
 #include "platform/text/utf8.h"
 
 namespace platform::json {
@@ -44,28 +45,6 @@ void AppendDigits(std::string& out, int64_t value, int width) {
     value /= 10;
   }
   out.append(digits, static_cast<size_t>(width));
-}
-
-struct CivilDate {
-  int64_t year;
-  int month;
-  int day;
-};
-
-// Days since 1970-01-01 to the proleptic Gregorian calendar date.
-CivilDate DateFromDays(int64_t days) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t dayOfEra = days - era * 146097;
-  const int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const int64_t dayOfYear =
-      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  const int day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  const int month =
-      static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
 }  // namespace
@@ -119,7 +98,7 @@ void AppendString(std::string& out, std::string_view text) {
 
 void AppendBase64String(std::string& out, std::string_view bytes) {
   out += '"';
-  AppendBase64(out, bytes);
+  platform::text::AppendBase64(out, bytes);
   out += '"';
 }
 
@@ -195,7 +174,7 @@ errors::Error AppendTime(std::string& out, int64_t unixSeconds,
     secondOfDay += kSecondsPerDay;
     --days;
   }
-  const CivilDate date = DateFromDays(days);
+  const platform::text::CivilDate date = platform::text::CivilFromDays(days);
   if (date.year < 0 || date.year > 9999) {
     return errors::New("year outside of range [0,9999]");
   }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/file.h"
 #include "platform/tar/block.h"
 #include "platform/tar/test_util.h"
+#include "platform/testutil/files.h"
 
 namespace platform::tar {
 namespace {
@@ -16,6 +16,7 @@ namespace {
 using platform::errors::EndOfStream;
 using platform::errors::Error;
 using platform::errors::UnexpectedEOF;
+using platform::testutil::ReadFixture;
 
 struct Entry {
   std::string name;
@@ -49,12 +50,6 @@ Walk WalkArchive(std::string_view archive, bool readContents = true) {
     }
     walk.contents.push_back(*content);
   }
-}
-
-std::string Fixture(const std::string& name) {
-  auto bytes = platform::io::ReadFile("testdata/" + name);
-  EXPECT_TRUE(bytes.has_value()) << name;
-  return bytes.value_or("");
 }
 
 const std::string kLongName = "dir/" + std::string(120, 'n');
@@ -121,7 +116,7 @@ TEST(ReaderTest, ReadsArchivesOfRealTools) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
     for (bool readContents : {true, false}) {
-      Walk walk = WalkArchive(Fixture(c.fixture), readContents);
+      Walk walk = WalkArchive(ReadFixture(c.fixture), readContents);
       EXPECT_EQ(walk.end, EndOfStream()) << walk.end.Message();
       ASSERT_EQ(walk.headers.size(), c.entries.size());
       for (size_t i = 0; i < c.entries.size(); ++i) {
@@ -144,13 +139,13 @@ TEST(ReaderTest, ReadsAttributes) {
   using std::chrono::system_clock;
   const system_clock::time_point stamp(seconds(1577934245));
 
-  Walk ustar = WalkArchive(Fixture("ustar.tar"));
+  Walk ustar = WalkArchive(ReadFixture("ustar.tar"));
   ASSERT_EQ(ustar.headers.size(), 4u);
   EXPECT_EQ(ustar.headers[1].Mode, 0644);
   EXPECT_EQ(ustar.headers[0].Mode, 0755);
   EXPECT_EQ(ustar.headers[1].ModTime, stamp);
 
-  Walk pax = WalkArchive(Fixture("python-pax.tar"));
+  Walk pax = WalkArchive(ReadFixture("python-pax.tar"));
   ASSERT_EQ(pax.headers.size(), 4u);
   EXPECT_EQ(pax.headers[2].ModTime, stamp + std::chrono::milliseconds(250));
 }
@@ -168,7 +163,7 @@ bool EndsCleanlyWhenCutAt(size_t cut) {
 }
 
 TEST(ReaderTest, CutAnywhereEndsCleanlyOnlyAtEntryBoundaries) {
-  const std::string archive = Fixture("ustar.tar");
+  const std::string archive = ReadFixture("ustar.tar");
   ASSERT_GE(archive.size(), 4096u);
   for (bool readContents : {true, false}) {
     for (size_t cut = 0; cut <= 4096 + 512; ++cut) {
@@ -195,7 +190,7 @@ TEST(ReaderTest, DamagedArchives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);
-    Walk walk = WalkArchive(Fixture(c.fixture), /*readContents=*/false);
+    Walk walk = WalkArchive(ReadFixture(c.fixture), /*readContents=*/false);
     EXPECT_EQ(walk.headers.size(), c.entriesBeforeError);
     EXPECT_EQ(walk.end, c.error) << walk.end.Message();
   }
@@ -203,7 +198,7 @@ TEST(ReaderTest, DamagedArchives) {
 }
 
 TEST(ReaderTest, ReadAllOfCutDataIsUnexpectedEOF) {
-  const std::string archive = Fixture("truncated-data.tar");
+  const std::string archive = ReadFixture("truncated-data.tar");
   Reader reader(archive);
   ASSERT_TRUE(reader.Next());
   auto hello = reader.Next();
@@ -215,7 +210,7 @@ TEST(ReaderTest, ReadAllOfCutDataIsUnexpectedEOF) {
 }
 
 TEST(ReaderTest, ErrorsAreSticky) {
-  const std::string garbage = Fixture("zero-then-garbage.tar");
+  const std::string garbage = ReadFixture("zero-then-garbage.tar");
   Reader reader(garbage);
   ASSERT_TRUE(reader.Next());
   for (int i = 0; i < 3; ++i) {
@@ -234,7 +229,7 @@ TEST(ReaderTest, ErrorsAreSticky) {
     EXPECT_EQ(hdr.error(), EndOfStream());
   }
 
-  const std::string cut = Fixture("truncated-data.tar");
+  const std::string cut = ReadFixture("truncated-data.tar");
   Reader reading(cut);
   ASSERT_TRUE(reading.Next());
   ASSERT_TRUE(reading.Next());
@@ -245,7 +240,7 @@ TEST(ReaderTest, ErrorsAreSticky) {
 }
 
 TEST(ReaderTest, NothingAfterTheEndMarkerIsRead) {
-  std::string archive = Fixture("v7.tar");
+  std::string archive = ReadFixture("v7.tar");
   archive.resize(3 * kBlockSize + 2 * kBlockSize);  // entries, end marker
   archive += "not a header at all";
   Walk walk = WalkArchive(archive);
@@ -511,7 +506,7 @@ TEST(ReaderTest, SparseMaps) {
 
 TEST(ReaderTest, OldGnuSparseExtensionCutShort) {
   // gnu.tar: the sparse header at 4096 has one extension block at 4608.
-  const std::string archive = Fixture("gnu.tar");
+  const std::string archive = ReadFixture("gnu.tar");
   Walk walk =
       WalkArchive(std::string_view(archive).substr(0, 4096 + 512 + 100));
   EXPECT_EQ(walk.end, UnexpectedEOF());

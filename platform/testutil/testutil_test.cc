@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testutil/archives.h"
 #include "platform/testutil/command.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
+#include "platform/testutil/views.h"
 
 namespace platform::testutil {
 namespace {
@@ -62,6 +64,31 @@ TEST(FilesTest, AMissingFileFailsTheTest) {
   EXPECT_NONFATAL_FAILURE(ReadFixture("absent"), "cannot read testdata/absent");
   EXPECT_NONFATAL_FAILURE(WriteFile(dir.file("no/such/folder"), "x"),
                           "cannot write");
+}
+
+// GNU tar and unzip list what the archives hold, a directory as one.
+TEST(ArchivesTest, RealToolsReadThem) {
+  TempDir dir;
+  const Entries entries = {{"dir/", ""}, {"dir/a.txt", "alpha\n"}};
+  WriteFile(dir.file("t.tar"), MakeArchive("tar", entries));
+  WriteFile(dir.file("z.zip"), MakeArchive("zip", entries));
+  CommandResult tar = RunCommand("tar -tvf '" + dir.file("t.tar") + "'");
+  EXPECT_EQ(0, tar.status);
+  EXPECT_TRUE(tar.output.starts_with("d")) << tar.output;
+  EXPECT_NE(std::string::npos, tar.output.find("dir/a.txt")) << tar.output;
+  CommandResult zip = RunCommand("unzip -p '" + dir.file("z.zip") + "'");
+  EXPECT_EQ(0, zip.status);
+  EXPECT_EQ("alpha\n", zip.output);
+}
+
+TEST(ViewsIntoTest, OnlyAViewWithinTheBuffer) {
+  const std::string buffer = "0123456789";
+  const std::string_view whole = std::string_view(buffer).substr(0, 8);
+  EXPECT_TRUE(ViewsInto(whole.substr(2, 3), whole));
+  EXPECT_TRUE(ViewsInto(whole, whole));
+  EXPECT_FALSE(ViewsInto(std::string_view(buffer).substr(6, 3), whole));
+  const std::string copy(whole);
+  EXPECT_FALSE(ViewsInto(copy, whole));
 }
 
 }  // namespace

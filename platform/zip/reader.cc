@@ -362,10 +362,6 @@ Result<std::string> Entry::ReadAll() {
   return std::string(*content);
 }
 
-Error Entry::Close() {
-  data_ = {};
-  descriptor_ = {};
-  return {};
-}
+bool Entry::IsStored() const { return isDirectory_ || method_ == kMethodStore; }
 
 }  // namespace platform::zip

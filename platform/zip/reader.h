@@ -25,7 +25,8 @@ struct File {
 };
 
 // An opened entry. It borrows the archive bytes and the reader's
-// decompressor, so it must not outlive the Reader that opened it.
+// decompressor, so it must not outlive the Reader that opened it; it holds
+// nothing of its own to let go of.
 class Entry {
  public:
   // The whole content, decompressed and checked against the directory's
@@ -34,8 +35,9 @@ class Entry {
   // The same checks without a copy: a view of the archive bytes for stored
   // data, of buffer (reused, grown as needed) for deflated data.
   platform::errors::Result<std::string_view> Read(std::string& buffer);
-  // Lets go of the entry; always succeeds.
-  platform::errors::Error Close();
+  // Whether Read gives the archive's own bytes (stored data, or nothing for
+  // a directory) rather than buffer.
+  bool IsStored() const;
 
  private:
   friend class Reader;

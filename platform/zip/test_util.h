@@ -1,21 +1,16 @@
-// Helpers shared by the zip tests: fixture loading and the contents the
-// fixtures were built from.
+// Helpers shared by the zip tests: the contents the fixtures were built
+// from, and a walk over every entry.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "platform/io/file.h"
 #include "platform/zip/reader.h"
 
 namespace platform::zip::testing {
-
-inline std::string Fixture(const std::string& name) {
-  auto bytes = platform::io::ReadFile("testdata/" + name);
-  EXPECT_TRUE(bytes.has_value()) << name;
-  return bytes ? *bytes : std::string();
-}
 
 // The same texts testdata/make_fixtures.py puts in its archives.
 inline std::string Lorem() {

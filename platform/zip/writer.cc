@@ -10,7 +10,6 @@ using namespace format;
 
 namespace {
 
-constexpr size_t kBufferSize = 4096;
 constexpr int kCompressionLevel = 5;
 
 const Error& ErrLongName() {
@@ -61,10 +60,7 @@ bool NeedsZip64Sizes(uint64_t compressedSize, uint64_t uncompressedSize) {
 Writer::Writer(platform::io::Writer& dest, std::optional<uint16_t> unixMode)
     : dest_(&dest),
       unixMode_(unixMode),
-      buffered_(dest.BufferSize() < kBufferSize),
-      compressor_(NewCompressor(kCompressionLevel)) {
-  if (buffered_) buffer_.reserve(kBufferSize);
-}
+      compressor_(NewCompressor(kCompressionLevel)) {}
 
 Error Writer::Add(std::string_view name, std::string_view content) {
   if (closed_) return ErrAddAfterClose();
@@ -213,46 +209,14 @@ Error Writer::Close() {
   for (const EntryRecord& entry : entries_) {
     if (Error err = WriteCentralHeader(entry)) return err;
   }
-  if (Error err = WriteEnd(directoryStart)) return err;
-  return Flush();
+  return WriteEnd(directoryStart);
 }
 
 Error Writer::Write(std::string_view bytes) {
-  if (!buffered_) {
-    if (Error err = dest_->Write(bytes)) return err;
-    written_ += bytes.size();
-    return {};
-  }
   if (writeError_) return writeError_;
-  while (bytes.size() > kBufferSize - buffer_.size()) {
-    if (buffer_.empty()) {
-      // A write larger than the buffer goes out without the copy.
-      if (Error err = dest_->Write(bytes)) {
-        writeError_ = err;
-        return err;
-      }
-      written_ += bytes.size();
-      return {};
-    }
-    size_t fits = kBufferSize - buffer_.size();
-    buffer_.append(bytes.substr(0, fits));
-    written_ += fits;
-    bytes.remove_prefix(fits);
-    if (Error err = Flush()) return err;
-  }
-  buffer_.append(bytes);
+  writeError_ = dest_->Write(bytes);
+  if (writeError_) return writeError_;
   written_ += bytes.size();
-  return {};
-}
-
-Error Writer::Flush() {
-  if (writeError_) return writeError_;
-  if (buffer_.empty()) return {};
-  if (Error err = dest_->Write(buffer_)) {
-    writeError_ = err;
-    return err;
-  }
-  buffer_.clear();
   return {};
 }
 

@@ -17,8 +17,9 @@ namespace platform::zip {
 
 class Writer {
  public:
-  // Output goes through a 4096-byte buffer unless dest already holds back at
-  // least that much. dest must outlive the writer and is never closed by it.
+  // Output goes straight to dest, one record or one entry's compressed data
+  // per write, so a file wants a buffer in front (platform/io/buffered.h).
+  // dest must outlive the writer and is never closed by it.
   // With unixMode, every entry is marked as made on Unix with those
   // permission bits, which extractors restore; without, entries carry none.
   explicit Writer(platform::io::Writer& dest,
@@ -30,9 +31,9 @@ class Writer {
   // which takes no content.
   platform::errors::Error Add(std::string_view name, std::string_view content);
 
-  // Finishes the last entry, writes the central directory and the end
-  // record(s), and flushes the buffer. Destination errors come back
-  // unchanged, here and from Add.
+  // Finishes the last entry and writes the central directory and the end
+  // record(s). Destination errors come back unchanged, here and from Add;
+  // after the first, nothing more is written and every write gives it again.
   platform::errors::Error Close();
 
  private:
@@ -48,15 +49,12 @@ class Writer {
   };
 
   platform::errors::Error Write(std::string_view bytes);
-  platform::errors::Error Flush();
   platform::errors::Error FinishEntry();
   platform::errors::Error WriteCentralHeader(const EntryRecord& entry);
   platform::errors::Error WriteEnd(uint64_t directoryStart);
 
   platform::io::Writer* dest_;
   std::optional<uint16_t> unixMode_;
-  bool buffered_;
-  std::string buffer_;                  // pending output when buffered_
   platform::errors::Error writeError_;  // the first destination failure
   uint64_t written_ = 0;  // bytes accepted so far: the next offset
   Compressor compressor_;

@@ -176,73 +176,73 @@ TEST(WriterTest, NameTooLongWritesNothing) {
   EXPECT_EQ((Entries{{longest, "content"}}), ReadEntries(*reader));
 }
 
-// Accepts a number of writes, then refuses every write with one error.
+// Accepts a number of writes, refuses the next one, and accepts any later
+// one again, as a full disk may once space is freed.
 class FailingWriter : public platform::io::Writer {
  public:
-  FailingWriter(size_t acceptedWrites, size_t bufferSize)
-      : acceptedWrites_(acceptedWrites), bufferSize_(bufferSize) {}
+  explicit FailingWriter(size_t acceptedWrites)
+      : acceptedWrites_(acceptedWrites) {}
   Error Write(std::string_view data) override {
-    if (writes.size() == acceptedWrites_) return failure;
+    if (writes.size() == acceptedWrites_ && !refused_) {
+      refused_ = true;
+      return failure;
+    }
     writes.push_back(data.size());
     return {};
   }
-  size_t BufferSize() const override { return bufferSize_; }
 
   const Error failure = platform::errors::New("write out: no space left");
   std::vector<size_t> writes;
 
  private:
   size_t acceptedWrites_;
-  size_t bufferSize_;
+  bool refused_ = false;
 };
 
-TEST(WriterTest, HoldsBackOutputInItsBuffer) {
-  const struct {
-    size_t destBuffer;
-    bool writesAtAdd;
-  } cases[] = {{0, false}, {4095, false}, {4096, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.destBuffer);
-    FailingWriter dest(SIZE_MAX, c.destBuffer);
-    Writer writer(dest);
-    ASSERT_FALSE(writer.Add("a", "small"));
-    EXPECT_EQ(c.writesAtAdd, !dest.writes.empty());
-    ASSERT_FALSE(writer.Close());
-    EXPECT_FALSE(dest.writes.empty());
-  }
+// The writer keeps no buffer of its own: a record or an entry's compressed
+// data goes out as it is made, and only the data descriptor waits for the
+// next call.
+TEST(WriterTest, PassesOutputOnAsItGoes) {
+  FailingWriter dest(SIZE_MAX);
+  Writer writer(dest);
+  ASSERT_FALSE(writer.Add("a", "small"));
+  ASSERT_EQ(2u, dest.writes.size());
+  EXPECT_EQ(30u + 1, dest.writes[0]);  // the local header and the name
+  ASSERT_FALSE(writer.Add("b/", ""));
+  // The first entry's data descriptor, then the directory's local header.
+  ASSERT_EQ(4u, dest.writes.size());
+  EXPECT_EQ(16u, dest.writes[2]);
+  ASSERT_FALSE(writer.Close());
+  // Two directory headers and the end record.
+  ASSERT_EQ(7u, dest.writes.size());
+  EXPECT_EQ(22u, dest.writes.back());
 }
 
 TEST(WriterTest, ReturnsDestinationErrorUnchanged) {
-  const std::string noise = [] {
-    std::mt19937 random(3);
-    std::string bytes(20000, '\0');
-    for (char& c : bytes) c = static_cast<char>(random());
-    return bytes;
-  }();
   const struct {
     std::string name;
     size_t acceptedWrites;
-    size_t destBuffer;
-    std::string_view content;
     bool failsAtAdd;
   } cases[] = {
-      {"buffered, fails at close", 0, 0, "x", false},
-      {"buffered, entry larger than the buffer", 0, 0, noise, true},
-      {"direct, fails at the header", 0, 4096, "x", true},
+      {"fails at the header", 0, true},
+      {"fails at the data", 1, true},
       // Header and data go out; the descriptor waits for the next call.
-      {"direct, fails at the descriptor", 2, 4096, "x", false},
+      {"fails at the descriptor", 2, false},
+      {"fails at the directory", 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FailingWriter dest(c.acceptedWrites, c.destBuffer);
+    FailingWriter dest(c.acceptedWrites);
     Writer writer(dest);
-    Error addErr = writer.Add("a", c.content);
+    Error addErr = writer.Add("a", "x");
     if (c.failsAtAdd) {
       EXPECT_EQ(dest.failure, addErr);
     } else {
       EXPECT_FALSE(addErr);
     }
     EXPECT_EQ(dest.failure, writer.Close());
+    // Nothing more is written after the failure.
+    EXPECT_EQ(c.acceptedWrites, dest.writes.size());
   }
 }
 

@@ -1,4 +1,5 @@
-// Tar output: a ustar header with mode 0600 and the time of writing per entry.
+// Tar output: a ustar header with the archive's owner-only mode and the time
+// of writing per entry.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
-// Zip output: deflated entries without time, each a Unix file of mode 0600.
+// Zip output: deflated entries without time, each a Unix file of the
+// archive's owner-only mode.
 #pragma once
 
 #include <memory>
@@ -10,8 +11,9 @@ namespace archiver {
 
 class zipArchiver : public Archiver {
  public:
-  // The entries hold private keys: extractors restore them owner-only.
-  explicit zipArchiver(platform::io::Writer& dest) : zw(dest, 0600) {}
+  // Extractors restore the mode, so the keys stay owner-only on disk.
+  explicit zipArchiver(platform::io::Writer& dest)
+      : zw(dest, archive::kFileMode) {}
 
   Error AddFile(std::string_view name, std::string_view content) override {
     return zw.Add(name, content);

@@ -14,8 +14,39 @@ const Error& errFileNotFound() {
 
 const Error& EndOfArchive() { return errors::EndOfStream(); }
 
-Result<std::string_view> Entry::Content() const {
-  return reader->currentContent();
+const Error& errStaleEntry() {
+  static const Error kStaleEntry =
+      errors::New("archive entry read after its reader moved on");
+  return kStaleEntry;
+}
+
+const Error& errNotOpen(std::string_view type) {
+  static const Error kTarNotOpen = errors::New("tar archive is not open");
+  static const Error kZipNotOpen = errors::New("zip archive is not open");
+  return type == archive::kZip ? kZipNotOpen : kTarNotOpen;
+}
+
+Error Reader::Close() {
+  ++calls_;
+  close();
+  return {};
+}
+
+Result<std::string_view> Reader::ReadFile(std::string_view name) {
+  ++calls_;
+  return readFile(name);
+}
+
+Result<Entry> Reader::ReadNext() {
+  ++calls_;
+  auto name = readNext();
+  if (!name) return errors::Fail(name.error());
+  return Entry(*name, *this, calls_);
+}
+
+Result<Lent> Entry::Content() const {
+  if (lender->calls_ != loan) return errors::Fail(errStaleEntry());
+  return lender->currentContent();
 }
 
 Result<OwnedEntry> ReadNextCopy(Reader& reader) {
@@ -23,7 +54,7 @@ Result<OwnedEntry> ReadNextCopy(Reader& reader) {
   if (!entry) return errors::Fail(entry.error());
   auto content = entry->Content();
   if (!content) return errors::Fail(content.error());
-  return OwnedEntry{std::string(entry->name), std::string(*content)};
+  return OwnedEntry{std::string(entry->name), std::string(content->bytes)};
 }
 
 Result<std::unique_ptr<Reader>> New(std::string_view archiveBytes,

@@ -2,45 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-#include "platform/io/writer.h"
 #include "platform/tar/reader.h"
-#include "platform/tar/writer.h"
-#include "platform/zip/writer.h"
+#include "platform/testutil/archives.h"
+#include "platform/testutil/command.h"
+#include "platform/testutil/temp_dir.h"
+#include "platform/testutil/views.h"
 
 namespace archivereader {
 namespace {
 
 namespace errors = platform::errors;
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-std::string makeTar(const Entries& entries, char typeflag = '0') {
-  platform::io::StringWriter out;
-  platform::tar::Writer writer(out);
-  for (const auto& [name, content] : entries) {
-    platform::tar::Header header;
-    header.Name = name;
-    header.Mode = 0644;
-    header.Typeflag = name.ends_with("/") ? '5' : typeflag;
-    header.Size = static_cast<int64_t>(content.size());
-    header.ModTime = std::chrono::system_clock::now();
-    EXPECT_FALSE(writer.WriteHeader(header));
-    EXPECT_FALSE(writer.Write(content));
-  }
-  EXPECT_FALSE(writer.Close());
-  return out.Bytes();
-}
-
-std::string makeZip(const Entries& entries) {
-  platform::io::StringWriter out;
-  platform::zip::Writer writer(out);
-  for (const auto& [name, content] : entries) {
-    EXPECT_FALSE(writer.Add(name, content));
-  }
-  EXPECT_FALSE(writer.Close());
-  return out.Bytes();
-}
+using platform::testutil::Entries;
+using platform::testutil::MakeArchive;
+using platform::testutil::MakeTar;
+using platform::testutil::MakeZip;
+using platform::testutil::ViewsInto;
 
 std::unique_ptr<Reader> open(std::string_view bytes, const std::string& type) {
   auto reader = New(bytes, type);
@@ -59,6 +35,14 @@ std::vector<std::string> walk(Reader& reader) {
     }
     seen.push_back(entry->name + "=" + entry->content);
   }
+}
+
+// The standard output of a shell command that must succeed.
+std::string commandOutput(const std::string& command) {
+  platform::testutil::CommandResult result =
+      platform::testutil::RunCommand(command);
+  EXPECT_EQ(0, result.status) << command;
+  return result.output;
 }
 
 TEST(NewTest, RefusesUnknownTypesAndDamagedZips) {
@@ -87,7 +71,7 @@ TEST(TarReaderTest, EmptyBufferIsAnEmptyArchive) {
 }
 
 TEST(TarReaderTest, ReadFileSearchesForwardFromTheCurrentPosition) {
-  std::string bytes = makeTar(
+  std::string bytes = MakeTar(
       {{"a", "1"}, {"version", "first"}, {"b", "2"}, {"version", "second"}});
   auto reader = open(bytes, "tar");
   EXPECT_EQ("first", reader->ReadFile("version").value());
@@ -104,7 +88,7 @@ TEST(TarReaderTest, ReadFileSearchesForwardFromTheCurrentPosition) {
 }
 
 TEST(TarReaderTest, NamesAreExactAndDirectoriesAreEntries) {
-  std::string bytes = makeTar({{"./version", "1"}, {"acme/", ""}});
+  std::string bytes = MakeTar({{"./version", "1"}, {"acme/", ""}});
   auto reader = open(bytes, "tar");
   EXPECT_EQ(errFileNotFound(), reader->ReadFile("version").error());
   EXPECT_EQ((std::vector<std::string>{"./version=1", "acme/="}),
@@ -112,7 +96,7 @@ TEST(TarReaderTest, NamesAreExactAndDirectoriesAreEntries) {
 }
 
 TEST(TarReaderTest, DamagedDataGivesTheSpecificErrors) {
-  std::string bytes = makeTar({{"first", std::string(600, 'a')}});
+  std::string bytes = MakeTar({{"first", std::string(600, 'a')}});
   // Cut inside the data of the entry being read.
   auto cutData = open(std::string_view(bytes).substr(0, 700), "tar");
   auto entry = cutData->ReadNext();
@@ -130,16 +114,17 @@ TEST(TarReaderTest, DamagedDataGivesTheSpecificErrors) {
   uint32_t state = 7;
   for (char& c : noise)
     c = static_cast<char>((state = state * 69069 + 1) >> 24);
-  std::string zip = makeZip({{"version", "1"}, {"pad", noise}});
+  std::string zip = MakeZip({{"version", "1"}, {"pad", noise}});
   ASSERT_LE(512u, zip.size());
   auto wrongType = open(zip, "tar");
   EXPECT_EQ(platform::tar::ErrHeader(), wrongType->ReadNext().error());
-  auto shortZip = open(makeZip({{"version", "1"}}), "tar");
+  const std::string smallZip = MakeZip({{"version", "1"}});
+  auto shortZip = open(smallZip, "tar");
   EXPECT_EQ(errors::UnexpectedEOF(), shortZip->ReadNext().error());
 }
 
 TEST(TarReaderTest, CutRightAfterTheDataEndsNormally) {
-  std::string bytes = makeTar({{"a", "1"}, {"b", "22"}});
+  std::string bytes = MakeTar({{"a", "1"}, {"b", "22"}});
   // Header, data without padding: 512 + 512 + 512 + 2 bytes.
   std::string cut = bytes.substr(0, 512 * 3 + 2);
   EXPECT_EQ((std::vector<std::string>{"a=1", "b=22"}), walk(*open(cut, "tar")));
@@ -147,7 +132,7 @@ TEST(TarReaderTest, CutRightAfterTheDataEndsNormally) {
 
 TEST(ZipReaderTest, WalkReturnsEveryEntryOnceAndReadFileDoesNotDisturbIt) {
   std::string bytes =
-      makeZip({{"version", "1"}, {"dir/", ""}, {"version", "2"}, {"c", "3"}});
+      MakeZip({{"version", "1"}, {"dir/", ""}, {"version", "2"}, {"c", "3"}});
   auto reader = open(bytes, "zip");
   auto first = ReadNextCopy(*reader);
   ASSERT_TRUE(first.has_value());
@@ -162,7 +147,7 @@ TEST(ZipReaderTest, WalkReturnsEveryEntryOnceAndReadFileDoesNotDisturbIt) {
 }
 
 TEST(ZipReaderTest, AnEntryThatFailsIsPassedOver) {
-  std::string bytes = makeZip({{"bad", "data"}, {"good", "ok"}});
+  std::string bytes = MakeZip({{"bad", "data"}, {"good", "ok"}});
   // Give the first entry an unknown method, in its local and central header.
   bytes[8] = 12;
   size_t central = bytes.find(std::string("PK\x01\x02", 4));
@@ -179,7 +164,7 @@ TEST(ZipReaderTest, AnEntryThatFailsIsPassedOver) {
 }
 
 TEST(ZipReaderTest, ChecksumFailureNamesTheEntry) {
-  std::string bytes = makeZip({{"version", "1"}});
+  std::string bytes = MakeZip({{"version", "1"}});
   size_t central = bytes.find(std::string("PK\x01\x02", 4));
   ASSERT_NE(std::string::npos, central);
   bytes[central + 16] ^= 0x01;  // CRC-32 in the directory
@@ -188,55 +173,107 @@ TEST(ZipReaderTest, ChecksumFailureNamesTheEntry) {
             reader->ReadFile("version").error().Message());
 }
 
-bool viewsInto(std::string_view inner, std::string_view outer) {
-  return inner.data() >= outer.data() &&
-         inner.data() + inner.size() <= outer.data() + outer.size();
-}
-
-TEST(ReaderTest, ContentIsLentNotCopied) {
-  // Tar data is always stored: every content is a view of the archive.
-  const std::string tar = makeTar({{"a", std::string(3000, 'a')}, {"b", "bb"}});
-  auto tarReader = open(tar, "tar");
-  for (std::string_view want : {std::string(3000, 'a'), std::string("bb")}) {
-    auto entry = tarReader->ReadNext();
-    ASSERT_TRUE(entry.has_value());
-    auto content = entry->Content();
-    ASSERT_TRUE(content.has_value());
-    EXPECT_EQ(want, *content);
-    EXPECT_TRUE(viewsInto(*content, tar));
-  }
-  auto found = open(tar, "tar")->ReadFile("b");
-  ASSERT_TRUE(found.has_value());
-  EXPECT_TRUE(viewsInto(*found, tar));
-
-  // Deflated zip data is inflated into one buffer the reader reuses; each
-  // content is whole while it is lent, whatever the sizes before it.
+// Content is lent, not copied, and says how long it lasts: stored data is a
+// view of the archive bytes; inflated or expanded data sits in one buffer
+// the reader reuses, whole while it is lent whatever the sizes before it.
+TEST(ReaderTest, ContentSaysWhatItViews) {
   const std::string big(100000, 'x'), small(5000, 'y'), bigger(200000, 'z');
-  const std::string zip =
-      makeZip({{"big", big}, {"small", small}, {"bigger", bigger}});
-  auto zipReader = open(zip, "zip");
-  for (const std::string* want : {&big, &small, &bigger}) {
-    auto entry = zipReader->ReadNext();
-    ASSERT_TRUE(entry.has_value());
-    auto content = entry->Content();
-    ASSERT_TRUE(content.has_value());
-    EXPECT_TRUE(*want == *content);
-    EXPECT_FALSE(viewsInto(*content, zip));
+  const Entries entries = {{"big", big}, {"small", small}, {"bigger", bigger}};
+  const std::string storedZip = commandOutput(
+      "python3 -c 'import io, sys, zipfile\n"
+      "out = io.BytesIO()\n"
+      "with zipfile.ZipFile(out, \"w\", zipfile.ZIP_STORED) as z:\n"
+      "  for name, size, c in ((\"big\", 100000, \"x\"), "
+      "(\"small\", 5000, \"y\"), (\"bigger\", 200000, \"z\")):\n"
+      "    z.writestr(name, c * size)\n"
+      "sys.stdout.buffer.write(out.getvalue())'");
+  // GNU tar stores a file of holes as a sparse entry, expanded on demand.
+  platform::testutil::TempDir scratch;
+  const std::string sparseTar =
+      commandOutput("cd '" + scratch.path() +
+                    "' && truncate -s 300000 holes && "
+                    "tar --sparse --format=posix -cf - holes");
+  const struct {
+    std::string name, type, archive;
+    Entries want;
+    Lent::Lifetime lifetime;
+  } cases[] = {
+      {"tar", "tar", MakeTar(entries), entries, Lent::Lifetime::kArchive},
+      {"stored zip", "zip", storedZip, entries, Lent::Lifetime::kArchive},
+      {"deflated zip", "zip", MakeZip(entries), entries,
+       Lent::Lifetime::kUntilNextCall},
+      {"sparse tar",
+       "tar",
+       sparseTar,
+       {{"holes", std::string(300000, '\0')}},
+       Lent::Lifetime::kUntilNextCall},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto reader = open(c.archive, c.type);
+    for (const auto& [name, want] : c.want) {
+      auto entry = reader->ReadNext();
+      ASSERT_TRUE(entry.has_value()) << entry.error().Message();
+      EXPECT_EQ(name, entry->name);
+      auto content = entry->Content();
+      ASSERT_TRUE(content.has_value()) << content.error().Message();
+      EXPECT_TRUE(want == content->bytes);
+      EXPECT_EQ(c.lifetime, content->lifetime);
+      EXPECT_EQ(c.lifetime == Lent::Lifetime::kArchive,
+                ViewsInto(content->bytes, c.archive));
+    }
+    EXPECT_EQ(EndOfArchive(), reader->ReadNext().error());
+    auto found = open(c.archive, c.type)->ReadFile(c.want.back().first);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(c.lifetime == Lent::Lifetime::kArchive,
+              ViewsInto(*found, c.archive));
   }
-  EXPECT_EQ(small, zipReader->ReadFile("small").value());
 }
 
-TEST(ReaderTest, CloseTwiceSucceedsAndAClosedZipSaysSo) {
+// An entry kept past the next call of its reader, or past Close, never
+// gives another entry's bytes; both readers agree.
+TEST(ReaderTest, AStaleEntrySaysSo) {
   for (std::string type : {"tar", "zip"}) {
-    std::string bytes =
-        type == "tar" ? makeTar({{"a", "1"}}) : makeZip({{"a", "1"}});
+    SCOPED_TRACE(type);
+    const std::string bytes =
+        MakeArchive(type, {{"a", "first"}, {"b", "second"}, {"c", "third"}});
     auto reader = open(bytes, type);
+    auto first = reader->ReadNext();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ("first", first->Content().value().bytes);
+    auto second = reader->ReadNext();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(errStaleEntry(), first->Content().error());
+    EXPECT_EQ("second", second->Content().value().bytes);
+    // ReadFile moves the reader on too.
+    ASSERT_TRUE(reader->ReadFile("c").has_value());
+    EXPECT_EQ(errStaleEntry(), second->Content().error());
+    // An entry that fails to come leaves the last one stale all the same.
+    auto last = open(bytes, type);
+    auto kept = last->ReadNext();
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_FALSE(last->ReadFile("missing").has_value());
+    EXPECT_EQ(errStaleEntry(), kept->Content().error());
+    EXPECT_EQ("archive entry read after its reader moved on",
+              errStaleEntry().Message());
+  }
+}
+
+// Both readers behave the same once closed: Close succeeds again, reads say
+// the archive is not open, and an entry from before is stale.
+TEST(ReaderTest, ClosedReadersAgree) {
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    const std::string bytes = MakeArchive(type, {{"a", "1"}, {"b", "2"}});
+    auto reader = open(bytes, type);
+    auto entry = reader->ReadNext();
+    ASSERT_TRUE(entry.has_value());
     EXPECT_FALSE(reader->Close());
     EXPECT_FALSE(reader->Close());
-    if (type == "zip") {
-      EXPECT_EQ("zip archive is not open",
-                reader->ReadNext().error().Message());
-    }
+    EXPECT_EQ(type + " archive is not open", errNotOpen(type).Message());
+    EXPECT_EQ(errNotOpen(type), reader->ReadNext().error());
+    EXPECT_EQ(errNotOpen(type), reader->ReadFile("b").error());
+    EXPECT_EQ(errStaleEntry(), entry->Content().error());
   }
 }
 

@@ -17,28 +17,30 @@ std::unique_ptr<Reader> newTar(std::string_view archiveBytes) {
   return std::make_unique<tarReader>(archiveBytes);
 }
 
-Error tarReader::Close() {
+void tarReader::close() {
   tr.reset();
-  data_ = {};
-  expanded_ = std::string();
-  return {};
+  entryData = {};
+  expanded = std::string();
 }
 
 Error tarReader::takeData() {
   auto data = tr->TakeData();
-  if (!data) return readError(name_, data.error());
-  data_ = std::move(*data);
+  if (!data) return readError(entryName, data.error());
+  entryData = std::move(*data);
   return {};
 }
 
-Result<std::string_view> tarReader::currentContent() {
-  auto content = tr->Content(data_, expanded_);
-  if (!content) return errors::Fail(readError(name_, content.error()));
-  return *content;
+Result<Lent> tarReader::currentContent() {
+  auto content = tr->Content(entryData, expanded);
+  if (!content) return errors::Fail(readError(entryName, content.error()));
+  // Only a sparse entry is expanded into the buffer; all other data is the
+  // archive's own.
+  return Lent{*content, entryData.sparse ? Lent::Lifetime::kUntilNextCall
+                                         : Lent::Lifetime::kArchive};
 }
 
-Result<std::string_view> tarReader::ReadFile(std::string_view name) {
-  if (!tr) return errors::Fail(errFileNotFound());
+Result<std::string_view> tarReader::readFile(std::string_view name) {
+  if (!tr) return errors::Fail(errNotOpen(archive::kTar));
   for (;;) {
     auto header = tr->Next();
     if (!header) {
@@ -49,20 +51,22 @@ Result<std::string_view> tarReader::ReadFile(std::string_view name) {
     }
     // A passed entry's data is skipped by the next Next, never copied.
     if (header->Name == name) {
-      name_ = std::move(header->Name);
+      entryName = std::move(header->Name);
       if (Error err = takeData()) return errors::Fail(err);
-      return currentContent();
+      auto content = currentContent();
+      if (!content) return errors::Fail(content.error());
+      return content->bytes;
     }
   }
 }
 
-Result<Entry> tarReader::ReadNext() {
-  if (!tr) return errors::Fail(EndOfArchive());
+Result<std::string_view> tarReader::readNext() {
+  if (!tr) return errors::Fail(errNotOpen(archive::kTar));
   auto header = tr->Next();
   if (!header) return errors::Fail(header.error());
-  name_ = std::move(header->Name);
+  entryName = std::move(header->Name);
   if (Error err = takeData()) return errors::Fail(err);
-  return Entry{name_, this};
+  return entryName;
 }
 
 }  // namespace archivereader

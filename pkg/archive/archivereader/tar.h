@@ -14,12 +14,11 @@ class tarReader : public Reader {
  public:
   explicit tarReader(std::string_view archiveBytes) : tr(archiveBytes) {}
 
-  Error Close() override;
-  Result<std::string_view> ReadFile(std::string_view name) override;
-  Result<Entry> ReadNext() override;
-
  private:
-  Result<std::string_view> currentContent() override;
+  void close() override;
+  Result<std::string_view> readFile(std::string_view name) override;
+  Result<std::string_view> readNext() override;
+  Result<Lent> currentContent() override;
   // Takes and checks the current entry's data, or gives the entry-named
   // read error.
   Error takeData();
@@ -27,9 +26,9 @@ class tarReader : public Reader {
   std::optional<platform::tar::Reader> tr;
   // The current entry: its name, its checked data, and its expansion when
   // it is sparse and has been asked for.
-  std::string name_;
-  platform::tar::EntryData data_;
-  std::string expanded_;
+  std::string entryName;
+  platform::tar::EntryData entryData;
+  std::string expanded;
 };
 
 // Never fails: a damaged archive shows at the first read.

@@ -1,19 +1,8 @@
 #include "pkg/archive/archivereader/zip.h"
 
-#include "pkg/log/log.h"
-
 namespace archivereader {
 
 namespace errors = platform::errors;
-
-namespace {
-
-const Error& errNotOpen() {
-  static const Error kNotOpen = errors::New("zip archive is not open");
-  return kNotOpen;
-}
-
-}  // namespace
 
 Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
   auto reader = platform::zip::Reader::New(archiveBytes);
@@ -24,11 +13,10 @@ Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
   return std::make_unique<zipReader>(std::move(*reader));
 }
 
-Error zipReader::Close() {
+void zipReader::close() {
   zr.reset();
-  content_ = {};
-  inflated_ = std::string();
-  return {};
+  content = {};
+  inflated = std::string();
 }
 
 Result<std::string_view> zipReader::readEntry(size_t index) {
@@ -38,22 +26,18 @@ Result<std::string_view> zipReader::readEntry(size_t index) {
     return errors::Fail(
         errors::Describe(name + ": open compressed file", entry.error()));
   }
-  auto content = entry->Read(inflated_);
-  Error closeErr = entry->Close();
-  if (!content) {
+  auto read = entry->Read(inflated);
+  if (!read) {
     return errors::Fail(errors::Describe(
-        name + ": unable to read compressed file", content.error()));
+        name + ": unable to read compressed file", read.error()));
   }
-  if (closeErr) {
-    logger::Debug("unable to close file " + errors::Quote(name) + ": " +
-                  closeErr.Message());
-  }
-  content_ = *content;
-  return content_;
+  content = {*read, entry->IsStored() ? Lent::Lifetime::kArchive
+                                      : Lent::Lifetime::kUntilNextCall};
+  return content.bytes;
 }
 
-Result<std::string_view> zipReader::ReadFile(std::string_view name) {
-  if (!zr) return errors::Fail(errNotOpen());
+Result<std::string_view> zipReader::readFile(std::string_view name) {
+  if (!zr) return errors::Fail(errNotOpen(archive::kZip));
   const auto& files = zr->Files();
   for (size_t i = 0; i < files.size(); ++i) {
     if (files[i].Name == name) return readEntry(i);
@@ -61,17 +45,17 @@ Result<std::string_view> zipReader::ReadFile(std::string_view name) {
   return errors::Fail(errFileNotFound());
 }
 
-Result<Entry> zipReader::ReadNext() {
-  if (!zr) return errors::Fail(errNotOpen());
+Result<std::string_view> zipReader::readNext() {
+  if (!zr) return errors::Fail(errNotOpen(archive::kZip));
   const auto& files = zr->Files();
   if (rIdx >= static_cast<int64_t>(files.size())) {
     return errors::Fail(EndOfArchive());
   }
   // Move on first, so that an entry that fails is passed over next time.
   size_t index = static_cast<size_t>(rIdx++);
-  auto content = readEntry(index);
-  if (!content) return errors::Fail(content.error());
-  return Entry{files[index].Name, this};
+  if (auto read = readEntry(index); !read) return errors::Fail(read.error());
+  entryName = files[index].Name;
+  return entryName;
 }
 
 }  // namespace archivereader

@@ -15,23 +15,23 @@ class zipReader : public Reader {
  public:
   explicit zipReader(platform::zip::Reader reader) : zr(std::move(reader)) {}
 
-  Error Close() override;
-  Result<std::string_view> ReadFile(std::string_view name) override;
-  Result<Entry> ReadNext() override;
-
  private:
-  Result<std::string_view> currentContent() override { return content_; }
-  // Opens, reads and verifies the entry at index; the entry's stream is
-  // closed on every path after a successful open.
+  void close() override;
+  Result<std::string_view> readFile(std::string_view name) override;
+  Result<std::string_view> readNext() override;
+  Result<Lent> currentContent() override { return content; }
+  // Opens, reads and verifies the entry at index, naming it in its errors.
   Result<std::string_view> readEntry(size_t index);
 
   std::optional<platform::zip::Reader> zr;
   // The index of the entry that the next ReadNext returns.
   int64_t rIdx = 0;
-  // The content last read: a view of the archive bytes or of inflated_,
+  // The current entry: its name, copied so that it is lent like a tar
+  // name, and its content, a view of the archive bytes or of inflated,
   // which is reused from one deflated entry to the next.
-  std::string_view content_;
-  std::string inflated_;
+  std::string entryName;
+  Lent content;
+  std::string inflated;
 };
 
 // Reads the archive's directory at once; fails when it cannot.
