@@ -49,16 +49,19 @@ endif()
 # library. The threads and dl libraries are what libcrypto.a needs besides
 # libc (with glibc 2.34 or later they are part of libc).
 set(acme_static_head "$<STREQUAL:$<TARGET_PROPERTY:ACME_LINKAGE>,static>")
-set(acme_dynamic_head "$<NOT:${acme_static_head}>")
-find_package(Threads REQUIRED)
 add_library(libcrypto INTERFACE)
-target_link_libraries(libcrypto INTERFACE
-  "$<${acme_dynamic_head}:OpenSSL::Crypto>"
-  "$<${acme_static_head}:${ACME_LIBCRYPTO_A};Threads::Threads;${CMAKE_DL_LIBS}>")
 add_library(libdeflate INTERFACE)
+target_link_libraries(libcrypto INTERFACE
+  "$<$<NOT:${acme_static_head}>:OpenSSL::Crypto>")
 target_link_libraries(libdeflate INTERFACE
-  "$<${acme_dynamic_head}:PkgConfig::LIBDEFLATE>"
-  "$<${acme_static_head}:${ACME_LIBDEFLATE_A}>")
+  "$<$<NOT:${acme_static_head}>:PkgConfig::LIBDEFLATE>")
+if(ACME_STATIC_LINK_POSSIBLE)
+  find_package(Threads REQUIRED)
+  target_link_libraries(libcrypto INTERFACE
+    "$<${acme_static_head}:${ACME_LIBCRYPTO_A};Threads::Threads;${CMAKE_DL_LIBS}>")
+  target_link_libraries(libdeflate INTERFACE
+    "$<${acme_static_head}:${ACME_LIBDEFLATE_A}>")
+endif()
 
 # acme_static_link(TARGET): links the executable TARGET fully statically.
 function(acme_static_link target)
