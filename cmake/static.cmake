@@ -69,12 +69,12 @@ function(acme_static_link target)
   target_link_options(${target} PRIVATE -static)
 endfunction()
 
-# acme_tool_variant(NAME static|dynamic [SOURCE...]): acme-migrate linked again
-# in the given form, with SOURCE... added; built on request only.
+# acme_tool_variant(NAME static|dynamic [SOURCE...]): acme-migrate's objects
+# and libraries linked again in the given form, with SOURCE... added; built on
+# request only.
 function(acme_tool_variant name linkage)
-  get_target_property(sources acme-migrate SOURCES)
   get_target_property(libraries acme-migrate LINK_LIBRARIES)
-  add_executable(${name} EXCLUDE_FROM_ALL ${sources} ${ARGN})
+  add_executable(${name} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:acme-migrate> ${ARGN})
   target_link_libraries(${name} PRIVATE ${libraries})
   if(linkage STREQUAL "static")
     acme_static_link(${name})
