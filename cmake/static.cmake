@@ -1,7 +1,20 @@
-# ACME_STATIC: a release binary with no dynamic dependencies at all, to copy to
-# any x86-64 Linux host (kernel 3.2 or later). Everything is linked in: OpenSSL's
-# libcrypto, libdeflate, libstdc++, libgcc and glibc. The binary has no program
-# interpreter, so it also starts where no loader and no libc are installed.
+# How the tool's executables are linked, and ACME_STATIC.
+#
+# libcrypto and libdeflate are the two runtime libraries. The folders that use
+# them link the targets `libcrypto` and `libdeflate` declared here, which stand
+# for the shared libraries, or for their archives (.a) in an executable whose
+# ACME_LINKAGE property is "static". One build can so hold both forms of the
+# same code, one link apart, for the tests that compare them; CMake orders the
+# archives as the targets depend on each other.
+#
+# ACME_STATIC: acme-migrate itself is linked that way, with -static: a release
+# binary with no dynamic dependencies at all, to copy to any Linux host of its
+# architecture (kernel 3.2 or later on x86-64, 3.7 or later on arm64).
+# Everything is linked in: OpenSSL's libcrypto, libdeflate, libstdc++, libgcc
+# and glibc. The binary has no program interpreter, so it also starts where no
+# loader and no libc are installed. A cross build (CMAKE_TOOLCHAIN_FILE
+# cmake/aarch64-linux-gnu.cmake) links the archives of the target's
+# architecture, which Debian installs beside the host's (multiarch).
 #
 # The linker warns that libcrypto's calls to getaddrinfo, gethostbyname and
 # dlopen would need the shared libraries of the build host's glibc at run
@@ -11,97 +24,81 @@
 # tests/static_binary_test runs a copy in which the three functions stop the
 # program, on every sample and in an empty root.
 #
-# Include this file before OpenSSL and libdeflate are looked up: it makes the
-# lookups find the archives (.a) instead of the shared libraries.
+# Include this file once OpenSSL and libdeflate are looked up and acme-migrate
+# is declared.
 option(ACME_STATIC
   "Link everything statically, glibc included: no dynamic dependencies"
   OFF)
-
-if(ACME_STATIC)
-  if(ACME_SANITIZE)
-    message(FATAL_ERROR "ACME_STATIC and ACME_SANITIZE cannot be combined")
-  endif()
-  # FindOpenSSL picks libcrypto.a and adds the threads and dl libraries it needs.
-  set(OPENSSL_USE_STATIC_LIBS TRUE)
-  # pkg_check_modules resolves -ldeflate through find_library: archives only.
-  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
-
-  # Once the lookups have run, refuse shared libraries that slipped through.
-  function(acme_check_static_libraries)
-    foreach(library IN LISTS OPENSSL_CRYPTO_LIBRARY LIBDEFLATE_LINK_LIBRARIES)
-      if(NOT library MATCHES "\\.a$")
-        message(FATAL_ERROR
-          "ACME_STATIC: ${library} is not a static library; install "
-          "libssl-dev and libdeflate-dev, which provide libcrypto.a and libdeflate.a")
-      endif()
-    endforeach()
-  endfunction()
-  cmake_language(DEFER CALL acme_check_static_libraries)
+if(ACME_STATIC AND ACME_SANITIZE)
+  message(FATAL_ERROR "ACME_STATIC and ACME_SANITIZE cannot be combined")
 endif()
 
-# acme_project_link(NAME static|dynamic SOURCE...): main.cc and SOURCE... linked
-# against the project's libraries, with libcrypto and libdeflate as archives
-# and -static (as ACME_STATIC links), or as shared libraries (as a default
-# build links). A build can so hold both forms of the same code, one link
-# apart, for the tests that compare them. Call it once every folder is added.
-function(acme_project_link name linkage)
-  set(project_libraries)
-  foreach(folder IN LISTS ACME_FOLDERS ITEMS .)
-    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
-      PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(target IN LISTS targets)
-      get_target_property(type ${target} TYPE)
-      if(type STREQUAL "STATIC_LIBRARY")
-        list(APPEND project_libraries ${target})
-      endif()
-    endforeach()
-  endforeach()
-  list(TRANSFORM project_libraries REPLACE "(.+)" "$<TARGET_FILE:\\1>"
-    OUTPUT_VARIABLE project_archives)
-  if(linkage STREQUAL "static")
-    find_library(ACME_LIBCRYPTO_A NAMES libcrypto.a REQUIRED)
-    find_library(ACME_LIBDEFLATE_A NAMES libdeflate.a REQUIRED)
-    set(external ${ACME_LIBCRYPTO_A} ${ACME_LIBDEFLATE_A})
-  else()
-    # The linker prefers the shared libraries for -l.
-    set(external -lcrypto -ldeflate)
+find_library(ACME_LIBCRYPTO_A NAMES libcrypto.a)
+find_library(ACME_LIBDEFLATE_A NAMES libdeflate.a)
+if(ACME_LIBCRYPTO_A AND ACME_LIBDEFLATE_A)
+  set(ACME_STATIC_LINK_POSSIBLE TRUE)
+else()
+  set(ACME_STATIC_LINK_POSSIBLE FALSE)
+  if(ACME_STATIC)
+    message(FATAL_ERROR "ACME_STATIC: libcrypto.a or libdeflate.a not found; "
+      "install libssl-dev and libdeflate-dev (of the target's architecture)")
   endif()
+endif()
+
+# Evaluated for the executable being linked, whichever folder links the
+# library. The threads and dl libraries are what libcrypto.a needs besides
+# libc (with glibc 2.34 or later they are part of libc).
+set(acme_static_head "$<STREQUAL:$<TARGET_PROPERTY:ACME_LINKAGE>,static>")
+add_library(libcrypto INTERFACE)
+add_library(libdeflate INTERFACE)
+target_link_libraries(libcrypto INTERFACE
+  "$<$<NOT:${acme_static_head}>:OpenSSL::Crypto>")
+target_link_libraries(libdeflate INTERFACE
+  "$<$<NOT:${acme_static_head}>:PkgConfig::LIBDEFLATE>")
+if(ACME_STATIC_LINK_POSSIBLE)
   find_package(Threads REQUIRED)
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/main.cc ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # A group, so the archives' order does not matter.
-  target_link_libraries(${name} PRIVATE
-    -Wl,--start-group ${project_archives} ${external} -Wl,--end-group
-    Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(libcrypto INTERFACE
+    "$<${acme_static_head}:${ACME_LIBCRYPTO_A};Threads::Threads;${CMAKE_DL_LIBS}>")
+  target_link_libraries(libdeflate INTERFACE
+    "$<${acme_static_head}:${ACME_LIBDEFLATE_A}>")
+endif()
+
+# acme_static_link(TARGET): links the executable TARGET fully statically.
+function(acme_static_link target)
+  set_target_properties(${target} PROPERTIES ACME_LINKAGE static)
+  target_link_options(${target} PRIVATE -static)
+endfunction()
+
+# acme_tool_variant(NAME static|dynamic [SOURCE...]): acme-migrate's objects
+# and libraries linked again in the given form, with SOURCE... added; built on
+# request only.
+function(acme_tool_variant name linkage)
+  get_target_property(libraries acme-migrate LINK_LIBRARIES)
+  add_executable(${name} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:acme-migrate> ${ARGN})
+  target_link_libraries(${name} PRIVATE ${libraries})
   if(linkage STREQUAL "static")
-    target_link_options(${name} PRIVATE -static)
+    acme_static_link(${name})
   endif()
-  add_dependencies(${name} ${project_libraries})
 endfunction()
 
-# acme_trapped_link(NAME): the static link with dlopen, getaddrinfo and
-# gethostbyname replaced by a stop (tests/static_trap.cc), for
-# tests/static_binary_test.
-function(acme_trapped_link name)
-  acme_project_link(${name} static ${PROJECT_SOURCE_DIR}/tests/static_trap.cc)
-  target_link_options(${name} PRIVATE
-    -Wl,--wrap=dlopen,--wrap=getaddrinfo,--wrap=gethostbyname)
-endfunction()
-
-# The tool itself is linked with -static; the test programs of such a build
-# keep the shared libraries their test libraries come as. scripts/build-static
-# checks the binary without the tests' build: it needs the dynamic form of the
-# same code and the trapped one, built on request only.
+# The forms that tests/static_binary_test compares, in every build that can
+# link statically: acme-migrate as it ships, the other linkage of the same
+# code (the reference), and the static link in which dlopen, getaddrinfo and
+# gethostbyname stop the program (tests/static_trap.cc). ACME_STATIC_BINARY
+# and ACME_REFERENCE_BINARY name the first two.
 if(ACME_STATIC)
-  function(acme_static_binaries)
-    target_link_options(acme-migrate PRIVATE -static)
-    if(NOT ACME_BUILD_TESTS)
-      acme_project_link(acme-migrate-dynamic dynamic)
-      acme_trapped_link(acme-migrate-trapped)
-      set_target_properties(acme-migrate-dynamic acme-migrate-trapped
-        PROPERTIES EXCLUDE_FROM_ALL TRUE)
-    endif()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR}
-    CALL acme_static_binaries)
+  acme_static_link(acme-migrate)
+  acme_tool_variant(acme-migrate-dynamic dynamic)
+  set(ACME_STATIC_BINARY acme-migrate)
+  set(ACME_REFERENCE_BINARY acme-migrate-dynamic)
+elseif(ACME_STATIC_LINK_POSSIBLE AND NOT ACME_SANITIZE)
+  acme_tool_variant(acme-migrate-static static)
+  set(ACME_STATIC_BINARY acme-migrate-static)
+  set(ACME_REFERENCE_BINARY acme-migrate)
+endif()
+if(ACME_STATIC_BINARY)
+  acme_tool_variant(acme-migrate-trapped static
+    ${PROJECT_SOURCE_DIR}/tests/static_trap.cc)
+  target_link_options(acme-migrate-trapped PRIVATE
+    -Wl,--wrap=dlopen,--wrap=getaddrinfo,--wrap=gethostbyname)
 endif()

@@ -399,6 +399,69 @@ TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
   }
 }
 
+// The lines of text from the line start up to the next line that starts
+// with next.
+std::string section(const std::string& text, const std::string& start,
+                    const std::string& next) {
+  std::istringstream in(text);
+  std::string found;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line.starts_with(next)) break;
+    if (line == start) inside = true;
+    if (inside) found += line + "\n";
+  }
+  return found;
+}
+
+// What a text says of the static builds: the architectures of the tarballs
+// it names (acme-migrate-VERSION-linux-ARCH.tar.gz), and the versions in
+// "N.N or later".
+struct StaticBuilds {
+  std::set<std::string> architectures;
+  std::set<std::string> kernels;
+};
+
+StaticBuilds staticBuilds(const std::string& text) {
+  StaticBuilds builds;
+  constexpr std::string_view kTarball = "-linux-", kLater = " or later";
+  for (size_t at = text.find(kTarball); at != std::string::npos;
+       at = text.find(kTarball, at + 1)) {
+    size_t begin = at + kTarball.size();
+    size_t end =
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_", begin);
+    if (end != std::string::npos && text.compare(end, 7, ".tar.gz") == 0) {
+      builds.architectures.insert(text.substr(begin, end - begin));
+    }
+  }
+  for (size_t at = text.find(kLater); at != std::string::npos;
+       at = text.find(kLater, at + 1)) {
+    size_t begin = text.find_last_of(" \n", at - 1) + 1;
+    std::string version = text.substr(begin, at - begin);
+    if (!version.empty() &&
+        version.find_first_not_of("0123456789.") == std::string::npos) {
+      builds.kernels.insert(version);
+    }
+  }
+  return builds;
+}
+
+// The README's install section and the manual page's notes name the same
+// static builds and the same kernels they need.
+TEST(DocsTest, TheManualPageAndTheReadmeNameTheSameStaticBuilds) {
+  StaticBuilds readme = staticBuilds(
+      section(readFile(sourceRoot() / "README.md"), "## Install", "## "));
+  StaticBuilds manual = staticBuilds(section(
+      readFile(sourceRoot() / "docs/acme-migrate.1"), ".SH NOTES", ".SH "));
+  EXPECT_TRUE(readme.architectures.contains("x86_64") &&
+              readme.architectures.contains("arm64"))
+      << "README.md's install section names no x86_64 and arm64 tarballs";
+  EXPECT_EQ(readme.architectures, manual.architectures);
+  EXPECT_EQ(readme.architectures.size(), readme.kernels.size())
+      << "README.md's install section: a kernel per architecture";
+  EXPECT_EQ(readme.kernels, manual.kernels);
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   std::istringstream in(text);
