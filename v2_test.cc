@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/testutil/files.h"
@@ -39,12 +38,7 @@ class GenerateNewArchiveTest : public ::testing::Test {
   std::string file(const std::string& name) const { return dir_.file(name); }
   // The names in the folder, sorted.
   std::vector<std::string> folder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return platform::testutil::FolderNames(dir_.path());
   }
 
   static oldAccount account(const std::string& name) {

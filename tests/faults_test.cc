@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "pkg/archive/archivereader/reader.h"
@@ -19,6 +18,7 @@
 namespace {
 
 using platform::testutil::Entries;
+using platform::testutil::FolderNames;
 using platform::testutil::MakeArchive;
 using platform::testutil::ReadFile;
 using platform::testutil::TempDir;
@@ -107,16 +107,6 @@ std::string printedBeforeWriting(const std::vector<std::string>& accounts,
 const std::vector<std::string> kBigDocumentInventory = {
     "prod with 0 certificates"};
 
-// The names in the folder, sorted: no new file is left behind.
-std::vector<std::string> folderNames(const TempDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The entries of a v2 archive that read back whole, in order, with the
 // tool's own reader; reading stops at the first damaged entry.
 std::vector<std::string> readableEntries(const std::string& type,
@@ -167,7 +157,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
       EXPECT_TRUE(outcome.out.ends_with(
           "Edit it or add it to an existing static configuration file.\n"));
       // Neither the cut archive nor the second output is on disk.
-      EXPECT_EQ((std::vector<std::string>{"in." + type}), folderNames(dir));
+      EXPECT_EQ((std::vector<std::string>{"in." + type}), FolderNames(dir.path()));
     }
   }
 }
@@ -197,7 +187,7 @@ TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
     EXPECT_EQ(document, ReadFile(dir.file("partial-static-conf.yaml")));
     EXPECT_EQ((std::vector<std::string>{"backup-v2." + type, "in." + type,
                                         "partial-static-conf.yaml"}),
-              folderNames(dir));
+              FolderNames(dir.path()));
   }
 }
 
@@ -225,7 +215,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheDocument) {
         names);
     // The cut document is removed.
     EXPECT_EQ((std::vector<std::string>{"backup-v2.tar", "in.tar"}),
-              folderNames(dir));
+              FolderNames(dir.path()));
   }
 }
 

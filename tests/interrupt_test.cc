@@ -13,9 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,6 +28,7 @@
 namespace {
 
 using platform::testutil::Entries;
+using platform::testutil::FolderNames;
 using platform::testutil::MakeArchive;
 using platform::testutil::ReadFile;
 using platform::testutil::TempDir;
@@ -119,15 +118,6 @@ Traced runTraced(const std::string& dir,
   return traced;
 }
 
-std::vector<std::string> folderNames(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 const std::vector<std::string> kOutputsAndInput = {"backup-v2.tar", "in.tar",
                                                    "partial-static-conf.yaml"};
 
@@ -171,7 +161,7 @@ class InterruptTest : public ::testing::Test {
 
   // Each output is the earlier one or the complete new one, as expected.
   void expectOutputs(bool newArchive, bool newConfig) const {
-    EXPECT_EQ(kOutputsAndInput, folderNames(dir_.path()));
+    EXPECT_EQ(kOutputsAndInput, FolderNames(dir_.path()));
     EXPECT_EQ(*input_, ReadFile(dir_.file("in.tar")));
     const std::string archive = ReadFile(dir_.file("backup-v2.tar"));
     if (newArchive) {
@@ -305,7 +295,7 @@ TEST_F(InterruptTest, DuringTheScan) {
     const size_t signalAt = run.log.find("--- SIGTERM");
     EXPECT_LT(run.log.find("newfstatat(AT_FDCWD, \"in.tar\""), signalAt);
     EXPECT_EQ(std::string::npos, run.log.find("O_TMPFILE")) << run.log;
-    EXPECT_EQ(kOutputsAndInput, folderNames(dir_.path()));
+    EXPECT_EQ(kOutputsAndInput, FolderNames(dir_.path()));
     EXPECT_EQ(input, ReadFile(dir_.file("in.tar")));
     EXPECT_EQ(kEarlierArchive, ReadFile(dir_.file("backup-v2.tar")));
     EXPECT_EQ(kEarlierConfig, ReadFile(dir_.file("partial-static-conf.yaml")));
@@ -348,7 +338,7 @@ TEST_F(InterruptTest, QuitWritesNoCoreFile) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (folderNames(control.path()).empty()) {
+  if (FolderNames(control.path()).empty()) {
     GTEST_SKIP() << "this machine writes core files elsewhere ("
                  << ReadFile("/proc/sys/kernel/core_pattern")
                  << "), so a core file of the tool could not be seen";

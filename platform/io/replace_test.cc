@@ -107,12 +107,7 @@ class ReplacingFileTest : public ::testing::Test {
     return platform::testutil::ReadFile(path(name));
   }
   std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
+    return platform::testutil::FolderNames(dir_);
   }
 
   platform::testutil::TempDir scratch_;

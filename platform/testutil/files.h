@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::testutil {
 
@@ -17,5 +18,9 @@ std::string ReadFixture(const std::string& name);
 
 // Creates or replaces the file at path; a failure fails the test.
 void WriteFile(const std::string& path, std::string_view content);
+
+// The names of what the folder at path holds, sorted: what a test expects to
+// find there after a run, and nothing else.
+std::vector<std::string> FolderNames(const std::string& path);
 
 }  // namespace platform::testutil
