@@ -107,26 +107,35 @@ Result<ReplacingFile> ReplacingFile::Create(const Folder& folder,
   return file;
 }
 
-Error ReplacingFile::createNamed(mode_t mode) {
-  const FileSystem& calls = folder_->Calls();
+// Makes a new name beside name with make, which gives false with errno set
+// (EEXIST when the name is taken, and another is tried), and holds the name
+// for the interrupt handler. A failure is "op name: reason".
+template <typename Make>
+Error ReplacingFile::takeNewName(std::string_view op, Make make) {
   for (unsigned attempt = 0;; ++attempt) {
     std::string newName = newNameFor(name_, attempt);
-    // An interruption between the creation and the hold would leave the
-    // file behind.
+    // An interruption between making the name and holding it would leave
+    // the file behind.
     InterruptsHeld held;
-    fd_ = calls.OpenNew(folder_->Descriptor(), newName.c_str(), mode);
-    if (fd_ >= 0) {
+    if (make(newName.c_str())) {
       newName_ = std::move(newName);
       if (!newNameHeld_.Hold(folder_->Descriptor(), newName_)) {
-        Discard();
-        return PathError("open", name_, EMFILE);
+        return PathError(op, name_, EMFILE);
       }
       return {};
     }
     if (errno != EEXIST || attempt + 1 == kNewNameAttempts) {
-      return PathError("open", name_, errno);
+      return PathError(op, name_, errno);
     }
   }
+}
+
+Error ReplacingFile::createNamed(mode_t mode) {
+  const FileSystem& calls = folder_->Calls();
+  return takeNewName("open", [&](const char* newName) {
+    fd_ = calls.OpenNew(folder_->Descriptor(), newName, mode);
+    return fd_ >= 0;
+  });
 }
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
@@ -168,58 +177,38 @@ void ReplacingFile::Discard() {
 Error ReplacingFile::giveName() {
   const FileSystem& calls = folder_->Calls();
   const int folder = folder_->Descriptor();
-  for (unsigned attempt = 0;; ++attempt) {
-    std::string newName = newNameFor(name_, attempt);
-    InterruptsHeld held;
-    int linked = calls.LinkDescriptor(fd_, folder, newName.c_str());
+  return takeNewName("link", [&](const char* newName) {
+    if (calls.LinkDescriptor(fd_, folder, newName) == 0) return true;
     // Without the privilege that AT_EMPTY_PATH asks for, /proc's link to
     // the descriptor serves.
-    if (linked != 0 && errno != EEXIST) {
-      linked = calls.LinkPath(descriptorPath_.c_str(), folder, newName.c_str());
-    }
-    if (linked == 0) {
-      newName_ = std::move(newName);
-      if (!newNameHeld_.Hold(folder, newName_)) {
-        Discard();
-        return PathError("link", name_, EMFILE);
-      }
-      return {};
-    }
-    if (errno != EEXIST || attempt + 1 == kNewNameAttempts) {
-      return PathError("link", name_, errno);
-    }
-  }
+    return errno != EEXIST &&
+           calls.LinkPath(descriptorPath_.c_str(), folder, newName) == 0;
+  });
 }
 
 Error ReplacingFile::Commit() {
   const FileSystem& calls = folder_->Calls();
   const int folder = folder_->Descriptor();
-  // The data reaches the disk before the name does: after a power cut the
-  // name shows the earlier file or the whole new one.
-  if (calls.DataSync(fd_) != 0) {
-    Error err = PathError("sync", name_, errno);
+  // Before the rename, a failure leaves name as it was and no new file.
+  auto failed = [this](Error err) {
     Discard();
     return err;
-  }
+  };
+  // The data reaches the disk before the name does: after a power cut the
+  // name shows the earlier file or the whole new one.
+  if (calls.DataSync(fd_) != 0) return failed(PathError("sync", name_, errno));
   if (Unnamed()) {
-    if (Error err = giveName()) {
-      Discard();
-      return err;
-    }
+    if (Error err = giveName()) return failed(err);
   }
   // A delayed write error shows at the close, which must come before the
   // rename.
   if (calls.Close(std::exchange(fd_, -1)) != 0) {
-    Error err = PathError("close", name_, errno);
-    Discard();
-    return err;
+    return failed(PathError("close", name_, errno));
   }
   {
     InterruptsHeld held;
     if (calls.Rename(folder, newName_.c_str(), name_.c_str()) != 0) {
-      Error err = PathError("rename", name_, errno);
-      Discard();
-      return err;
+      return failed(PathError("rename", name_, errno));
     }
     newName_.clear();
     newNameHeld_.Release();

@@ -86,6 +86,8 @@ class ReplacingFile : public Writer {
  private:
   ReplacingFile(const Folder& folder, int fd, std::string name)
       : folder_(&folder), fd_(fd), name_(std::move(name)) {}
+  template <typename Make>
+  Error takeNewName(std::string_view op, Make make);
   Error createNamed(mode_t mode);
   Error giveName();
   void Discard();
