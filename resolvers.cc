@@ -85,6 +85,20 @@ Mapping DocumentTree(const certResolvers& resolvers, Form form) {
   return {{"certificatesResolvers", document::Map(std::move(byName))}};
 }
 
+bool writesYAML(std::string_view staticConfType) {
+  return staticConfType == "yaml" || staticConfType == "yml";
+}
+
+// A failed write of the document, as the encoder of its form reports it.
+Error encodeFailure(bool asYAML, const Error& err) {
+  // The YAML encoder reports a failed write as its own error text, so the
+  // file system's error is not reachable through it.
+  const Error cause =
+      asYAML ? platform::errors::Describe("yaml: write error", err) : err;
+  return platform::errors::Wrap("unable to encode partial static configuration",
+                                cause);
+}
+
 }  // namespace
 
 certResolvers newCertResolvers(const oldACME& acme,
@@ -123,38 +137,45 @@ std::string certResolversTOML(const certResolvers& resolvers) {
   return platform::toml::Emit(DocumentTree(resolvers, Form::kTOML));
 }
 
-Error generateCertResolvers(const outputFolder& output, const oldACME& acme,
-                            const std::vector<oldAccount>& accounts,
-                            std::string_view challengeType,
-                            std::string_view staticConfType) {
-  const bool asYAML = staticConfType == "yaml" || staticConfType == "yml";
+Error writeCertResolvers(platform::io::Writer& out, const oldACME& acme,
+                         const std::vector<oldAccount>& accounts,
+                         std::string_view challengeType,
+                         std::string_view staticConfType) {
+  const bool asYAML = writesYAML(staticConfType);
   const certResolvers resolvers =
       newCertResolvers(acme, accounts, challengeType);
   const std::string document =
       asYAML ? certResolversYAML(resolvers) : certResolversTOML(resolvers);
+  if (Error err = out.Write(document)) return encodeFailure(asYAML, err);
+  return {};
+}
 
+Error generateCertResolvers(const outputFolder& output, const oldACME& acme,
+                            const std::vector<oldAccount>& accounts,
+                            std::string_view challengeType,
+                            std::string_view staticConfType) {
   const std::string fileName =
       "partial-static-conf." + std::string(staticConfType);
   // No secret here: the usual mode of a new file.
-  auto file = createOutput(output, fileName, 0666);
-  if (!file) {
-    return platform::errors::Wrap(
-        "unable to create partial static configuration file", file.error());
+  const outputFailure failure =
+      commitOutput(output, fileName, 0666, [&](platform::io::Writer& out) {
+        return writeCertResolvers(out, acme, accounts, challengeType,
+                                  staticConfType);
+      });
+  if (!failure) return {};
+  switch (failure.step) {
+    case outputStep::kFill:
+      return failure.cause;
+    case outputStep::kFlush:
+      // The document was written in one piece: whether the buffer or the
+      // file refused it, it is the same failed write.
+      return encodeFailure(writesYAML(staticConfType), failure.cause);
+    case outputStep::kCreate:
+    case outputStep::kCommit:
+      return platform::errors::Wrap(
+          "unable to create partial static configuration file", failure.cause);
   }
-  // Not committed, the new file is removed when it goes out of scope.
-  if (Error err = file->Write(document)) {
-    // The YAML encoder reports a failed write as its own error text, so the
-    // file system's error is not reachable through it.
-    const Error cause =
-        asYAML ? platform::errors::Describe("yaml: write error", err) : err;
-    return platform::errors::Wrap(
-        "unable to encode partial static configuration", cause);
-  }
-  if (Error err = file->Commit()) {
-    return platform::errors::Wrap(
-        "unable to create partial static configuration file", err);
-  }
-  return {};
+  return failure.cause;
 }
 
 }  // namespace migrate

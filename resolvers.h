@@ -10,6 +10,7 @@
 
 #include "output.h"
 #include "platform/errors/errors.h"
+#include "platform/io/writer.h"
 #include "v1.h"
 
 namespace migrate {
@@ -45,6 +46,13 @@ certResolvers newCertResolvers(const oldACME& acme,
 // The two document forms, complete, each line ended by a line feed.
 std::string certResolversYAML(const certResolvers& resolvers);
 std::string certResolversTOML(const certResolvers& resolvers);
+
+// Writes the document into out: YAML when staticConfType is exactly "yaml"
+// or "yml", TOML otherwise.
+platform::errors::Error writeCertResolvers(
+    platform::io::Writer& out, const oldACME& acme,
+    const std::vector<oldAccount>& accounts, std::string_view challengeType,
+    std::string_view staticConfType);
 
 // Writes "partial-static-conf." + staticConfType into the output folder:
 // YAML when the type is exactly "yaml" or "yml", TOML otherwise. A file of

@@ -1,21 +1,19 @@
 #include "resolvers.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <toml++/toml.h>
 #include <unistd.h>
 #include <yaml-cpp/yaml.h>
 
 #include <filesystem>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/io/file.h"
+#include "platform/io/interrupt.h"
 #include "platform/io/replace.h"
+#include "platform/io/writer.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
@@ -24,6 +22,9 @@ namespace migrate {
 namespace {
 
 namespace fs = std::filesystem;
+
+using platform::testutil::FileSizeLimit;
+using platform::testutil::ReadFile;
 
 // A fresh folder for the generator to write into, removed afterwards.
 class TempFolder {
@@ -44,32 +45,6 @@ class TempFolder {
   platform::testutil::TempDir scratch_;
   platform::io::Folder folder_;
 };
-
-// Lowers the largest file this process may write, with the signal that
-// would end it ignored, for as long as the object lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-    const rlimit lowered{bytes, previous_.rlim_max};
-    EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &lowered));
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  sighandler_t previousHandler_;
-};
-
-std::string ReadBack(const std::string& name) {
-  auto content = platform::io::ReadFile(name);
-  EXPECT_TRUE(content.has_value()) << name;
-  return content.value_or("<unreadable>");
-}
 
 oldAccount Account(std::string name, std::string email, std::string caServer,
                    std::string keyType) {
@@ -298,16 +273,54 @@ std::vector<DocumentCase> DocumentCases() {
   };
 }
 
-TEST(GenerateCertResolversTest, WritesEachForm) {
-  TempFolder temp;
+TEST(WriteCertResolversTest, WritesEachForm) {
   for (const DocumentCase& c : DocumentCases()) {
     for (const char* type : {"yaml", "yml", "toml"}) {
-      const std::string name =
-          temp.file(std::string("partial-static-conf.") + type);
-      ASSERT_FALSE(temp.generate(c.acme, c.accounts, type)) << c.name;
-      EXPECT_EQ(std::string(type) == "toml" ? c.toml : c.yaml, ReadBack(name))
+      platform::io::StringWriter out;
+      ASSERT_FALSE(writeCertResolvers(out, c.acme, c.accounts,
+                                      challengeTypeName(c.acme), type))
+          << c.name;
+      EXPECT_EQ(std::string(type) == "toml" ? c.toml : c.yaml, out.Bytes())
           << c.name << " as " << type;
     }
+  }
+}
+
+// Refuses every write with the same error.
+class RefusingWriter : public platform::io::Writer {
+ public:
+  platform::errors::Error Write(std::string_view) override { return refusal; }
+  const platform::errors::Error refusal = platform::errors::New("disk on fire");
+};
+
+// A refused write is the encoder's failure: the YAML form words it as its
+// own error and loses the cause, the TOML form keeps it reachable.
+TEST(WriteCertResolversTest, ARefusedWriteIsTheEncodersFailure) {
+  const struct {
+    const char* type;
+    std::string message;
+    bool causeReachable;
+  } cases[] = {
+      {"yaml",
+       "unable to encode partial static configuration: yaml: write error: "
+       "disk on fire",
+       false},
+      {"yml",
+       "unable to encode partial static configuration: yaml: write error: "
+       "disk on fire",
+       false},
+      {"toml", "unable to encode partial static configuration: disk on fire",
+       true},
+      {"YAML", "unable to encode partial static configuration: disk on fire",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    RefusingWriter out;
+    const platform::errors::Error err =
+        writeCertResolvers(out, WithTLS(), {}, "tls-alpn", c.type);
+    EXPECT_EQ(c.message, err.Message());
+    EXPECT_EQ(c.causeReachable, platform::errors::Is(err, out.refusal));
   }
 }
 
@@ -318,7 +331,7 @@ TEST(GenerateCertResolversTest, AnyOtherTypeGivesTOMLUnderTheTypedName) {
     const std::string name =
         temp.file(std::string("partial-static-conf.") + type);
     ASSERT_FALSE(temp.generate(example.acme, example.accounts, type));
-    EXPECT_EQ(example.toml, ReadBack(name)) << type;
+    EXPECT_EQ(example.toml, ReadFile(name)) << type;
   }
 }
 
@@ -327,7 +340,7 @@ TEST(GenerateCertResolversTest, ReplacesAnExistingFile) {
   platform::testutil::WriteFile(temp.file("partial-static-conf.yaml"),
                                 std::string(4096, 'x'));
   ASSERT_FALSE(temp.generate(WithTLS(), {}, "yaml"));
-  EXPECT_EQ("{}\n", ReadBack(temp.file("partial-static-conf.yaml")));
+  EXPECT_EQ("{}\n", ReadFile(temp.file("partial-static-conf.yaml")));
   // No secret: the mode of any new file, not the archive's 0600.
   const mode_t mask = umask(022);
   umask(mask);
@@ -347,37 +360,72 @@ TEST(GenerateCertResolversTest, CreateFailure) {
             err.Cause().Message());
 }
 
+// A document larger than the write buffer fails as it is written, a smaller
+// one when the buffer is flushed: the message is the same.
 TEST(GenerateCertResolversTest, WriteFailureKeepsTheEarlierFile) {
+  const struct {
+    const char* type;
+    size_t caServerSize;
+    std::string message;
+  } cases[] = {
+      {"yaml", 10000,
+       "unable to encode partial static configuration: yaml: write error: "
+       "write partial-static-conf.yaml: file too large"},
+      {"toml", 10000,
+       "unable to encode partial static configuration: "
+       "write partial-static-conf.toml: file too large"},
+      {"yaml", 100000,
+       "unable to encode partial static configuration: yaml: write error: "
+       "write partial-static-conf.yaml: file too large"},
+      {"toml", 100000,
+       "unable to encode partial static configuration: "
+       "write partial-static-conf.toml: file too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.caServerSize));
+    TempFolder temp;
+    const std::string name =
+        temp.file(std::string("partial-static-conf.") + c.type);
+    platform::testutil::WriteFile(name, "earlier");
+    const std::vector<oldAccount> accounts{
+        Account("a", "m", std::string(c.caServerSize, 'c'), "k")};
+    platform::errors::Error err;
+    {
+      FileSizeLimit limit(4096);
+      err = temp.generate(WithTLS(), accounts, c.type);
+    }
+    EXPECT_EQ(c.message, err.Message());
+    // The file system's error itself stays reachable in the TOML form.
+    if (std::string(c.type) == "toml") {
+      EXPECT_EQ("write partial-static-conf.toml: file too large",
+                err.Cause().Message());
+      EXPECT_FALSE(err.Cause().Cause());
+    }
+    // The earlier file is kept, and the new one is gone.
+    EXPECT_EQ("earlier", ReadFile(name));
+    EXPECT_EQ(std::vector<std::string>{fs::path(name).filename()},
+              platform::testutil::FolderNames(temp.file("")));
+  }
+}
+
+// Once written, a document that cannot be put in place is a file that could
+// not be created.
+TEST(GenerateCertResolversTest, CommitFailureKeepsTheEarlierFile) {
   TempFolder temp;
-  const std::vector<oldAccount> accounts{
-      Account("a", "m", std::string(10000, 'c'), "k")};
-  for (const char* type : {"yaml", "toml"}) {
-    platform::testutil::WriteFile(
-        temp.file(std::string("partial-static-conf.") + type), "earlier");
-  }
-  platform::errors::Error yamlErr, tomlErr;
-  {
-    FileSizeLimit limit(4096);
-    yamlErr = temp.generate(WithTLS(), accounts, "yaml");
-    tomlErr = temp.generate(WithTLS(), accounts, "toml");
-  }
+  platform::testutil::WriteFile(temp.file("partial-static-conf.yaml"),
+                                "earlier");
+  // Every place for a name the interrupt handler would remove is taken, so
+  // the new file cannot be named.
+  std::vector<platform::io::NameRemovedOnInterrupt> held(
+      platform::io::kNamesHeldAtOnce);
+  for (auto& name : held) ASSERT_FALSE(name.Hold(-1, "elsewhere"));
   EXPECT_EQ(
-      "unable to encode partial static configuration: yaml: write error: "
-      "write partial-static-conf.yaml: file too large",
-      yamlErr.Message());
-  EXPECT_EQ(
-      "unable to encode partial static configuration: "
-      "write partial-static-conf.toml: file too large",
-      tomlErr.Message());
-  // The file system's error itself stays reachable in the TOML form.
-  EXPECT_EQ("write partial-static-conf.toml: file too large",
-            tomlErr.Cause().Message());
-  EXPECT_FALSE(tomlErr.Cause().Cause());
-  // The earlier files are kept, and the new ones are gone.
-  EXPECT_EQ("earlier", ReadBack(temp.file("partial-static-conf.yaml")));
-  EXPECT_EQ("earlier", ReadBack(temp.file("partial-static-conf.toml")));
-  EXPECT_EQ(2, std::distance(fs::directory_iterator(temp.file("")),
-                             fs::directory_iterator()));
+      "unable to create partial static configuration file: "
+      "link partial-static-conf.yaml: too many new files held at once",
+      temp.generate(WithTLS(), {}, "yaml").Message());
+  EXPECT_EQ("earlier", ReadFile(temp.file("partial-static-conf.yaml")));
+  EXPECT_EQ(std::vector<std::string>{"partial-static-conf.yaml"},
+            platform::testutil::FolderNames(temp.file("")));
 }
 
 TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
@@ -392,7 +440,7 @@ TEST(GenerateCertResolversTest, TheInputIsNeverReplaced) {
       "partial-static-conf.tar is the input archive",
       generateCertResolvers(output, WithTLS(), {}, "tls-alpn", "tar")
           .Message());
-  EXPECT_EQ("backup", ReadBack(temp.file("partial-static-conf.tar")));
+  EXPECT_EQ("backup", ReadFile(temp.file("partial-static-conf.tar")));
 }
 
 // The resolvers of a document with awkward names and values, read back by

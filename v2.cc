@@ -6,7 +6,6 @@
 #include "pkg/provider/acme/account.h"
 #include "pkg/provider/acme/account_json.h"
 #include "pkg/tlsutil/parse.h"
-#include "platform/io/buffered.h"
 
 namespace migrate {
 
@@ -127,19 +126,11 @@ Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
 
 }  // namespace
 
-Error generateNewArchive(const outputFolder& output,
-                         std::string_view challengeType,
-                         const std::vector<oldAccount>& accounts,
-                         const certificateMap& certificates,
-                         const archive::Type& type) {
-  auto file = createOutput(output, "backup-v2." + type, archive::kFileMode);
-  if (!file) {
-    return errors::Wrap("unable to create new archive file", file.error());
-  }
-  // Destroyed in reverse order: archive, buffer, then the file, which
-  // removes itself unless committed.
-  platform::io::BufferedWriter buffered(*file);
-  auto archive = archiver::New(buffered, type);
+Error writeNewArchive(platform::io::Writer& out, std::string_view challengeType,
+                      const std::vector<oldAccount>& accounts,
+                      const certificateMap& certificates,
+                      const archive::Type& type) {
+  auto archive = archiver::New(out, type);
   if (!archive) {
     return errors::Wrap("unable to create new archiver", archive.error());
   }
@@ -147,14 +138,35 @@ Error generateNewArchive(const outputFolder& output,
           addEntries(**archive, challengeType, accounts, certificates)) {
     return err;
   }
-  // Until these succeed the archive is not on disk whole: its closing
-  // structures (and, for a small archive, every entry) may still be in the
-  // buffer. A failure here is a failed archive, not a success.
-  Error finishErr = (*archive)->Close();
-  if (Error flushErr = buffered.Flush(); !finishErr) finishErr = flushErr;
-  if (!finishErr) finishErr = file->Commit();
-  if (finishErr) return errors::Wrap("unable to finish new archive", finishErr);
+  if (Error err = (*archive)->Close()) {
+    return errors::Wrap("unable to finish new archive", err);
+  }
   return {};
+}
+
+Error generateNewArchive(const outputFolder& output,
+                         std::string_view challengeType,
+                         const std::vector<oldAccount>& accounts,
+                         const certificateMap& certificates,
+                         const archive::Type& type) {
+  const outputFailure failure =
+      commitOutput(output, "backup-v2." + type, archive::kFileMode,
+                   [&](platform::io::Writer& out) {
+                     return writeNewArchive(out, challengeType, accounts,
+                                            certificates, type);
+                   });
+  if (!failure) return {};
+  switch (failure.step) {
+    case outputStep::kCreate:
+      return errors::Wrap("unable to create new archive file", failure.cause);
+    case outputStep::kFill:
+      return failure.cause;
+    case outputStep::kFlush:
+    case outputStep::kCommit:
+      // Every entry went in, but the archive is not whole on disk.
+      return errors::Wrap("unable to finish new archive", failure.cause);
+  }
+  return failure.cause;
 }
 
 }  // namespace migrate

@@ -7,10 +7,19 @@
 #include "output.h"
 #include "pkg/archive/archive.h"
 #include "platform/errors/errors.h"
+#include "platform/io/writer.h"
 #include "scan.h"
 #include "v1.h"
 
 namespace migrate {
+
+// Writes the v2 archive of type into out: version, then each account
+// followed by its certificates, then the archive's end.
+platform::errors::Error writeNewArchive(platform::io::Writer& out,
+                                        std::string_view challengeType,
+                                        const std::vector<oldAccount>& accounts,
+                                        const certificateMap& certificates,
+                                        const archive::Type& type);
 
 // Writes backup-v2.<type> into the output folder: version, then each
 // account followed by its certificates. A file of that name is replaced

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 
+#include "platform/io/interrupt.h"
+#include "platform/io/writer.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
 #include "platform/text/base64.h"
@@ -21,6 +25,27 @@ using platform::testutil::WriteFile;
 using testing_harness::fileMode;
 using testing_harness::readArchive;
 
+// What stands in the way of an output while it lives: a file-size limit of
+// 1 KiB, or every place for a name that the interrupt handler would remove
+// taken, so that no new file can be named.
+enum class Obstacle { kNone, kFileSizeLimit, kNoPlaceForNames };
+
+class ObstacleInPlace {
+ public:
+  explicit ObstacleInPlace(Obstacle obstacle) {
+    if (obstacle == Obstacle::kFileSizeLimit) limit_.emplace(1024);
+    if (obstacle == Obstacle::kNoPlaceForNames) {
+      for (auto& name : held_) EXPECT_FALSE(name.Hold(-1, "elsewhere"));
+    }
+  }
+
+ private:
+  std::optional<platform::testutil::FileSizeLimit> limit_;
+  std::array<platform::io::NameRemovedOnInterrupt,
+             platform::io::kNamesHeldAtOnce>
+      held_;
+};
+
 // Each test writes into a fresh folder.
 class GenerateNewArchiveTest : public ::testing::Test {
  protected:
@@ -28,6 +53,17 @@ class GenerateNewArchiveTest : public ::testing::Test {
       : folder_(*platform::io::Folder::Open(dir_.path())),
         output_{folder_, std::nullopt} {}
 
+  // The archive's bytes, made in memory.
+  static platform::errors::Result<std::string> write(
+      std::string_view challengeType, const std::vector<oldAccount>& accounts,
+      const certificateMap& certificates, const archive::Type& type) {
+    platform::io::StringWriter out;
+    if (auto err =
+            writeNewArchive(out, challengeType, accounts, certificates, type)) {
+      return platform::errors::Fail(err);
+    }
+    return out.Bytes();
+  }
   platform::errors::Error generate(std::string_view challengeType,
                                    const std::vector<oldAccount>& accounts,
                                    const certificateMap& certificates,
@@ -69,10 +105,14 @@ class GenerateNewArchiveTest : public ::testing::Test {
 
 TEST_F(GenerateNewArchiveTest, NoAccountsGivesTheVersionAlone) {
   for (std::string type : {"tar", "zip"}) {
+    EXPECT_EQ((Entries{{"version", "2"}}),
+              readArchive(type, write("http", {}, {}, type).value()));
     ASSERT_FALSE(generate("http", {}, {}, type));
     EXPECT_EQ((Entries{{"version", "2"}}),
               readArchive(type, ReadFile(file("backup-v2." + type))));
     EXPECT_EQ(0600u, fileMode(file("backup-v2." + type)));
+    EXPECT_EQ((std::vector<std::string>{"backup-v2." + type}), folder());
+    std::filesystem::remove(file("backup-v2." + type));
   }
 }
 
@@ -83,8 +123,8 @@ TEST_F(GenerateNewArchiveTest, EntriesAreFiledUnderTheResolverName) {
   certificates["orphan"]["x"] = certificate("ec.crt", "orphan");
   std::vector<oldAccount> accounts = {account("prod"), account("default"),
                                       account("prod")};
-  ASSERT_FALSE(generate("", accounts, certificates, "tar"));
-  Entries entries = readArchive("tar", ReadFile(file("backup-v2.tar")));
+  Entries entries =
+      readArchive("tar", write("", accounts, certificates, "tar").value());
   EXPECT_EQ((std::vector<std::string>{
                 "version", "acme/prod-/account.json", "acme/prod-/aa.json",
                 "acme/prod-/zz.json", "acme/default-/account.json",
@@ -181,6 +221,46 @@ TEST_F(GenerateNewArchiveTest, CreationFailuresLeaveNothingBehind) {
   EXPECT_EQ((std::vector<std::string>{"backup-v2.zip"}), folder());
 }
 
+// Every entry went in, but the archive did not reach its place: the
+// earlier archive stays, and no new file.
+TEST_F(GenerateNewArchiveTest, WriteAndFinishFailuresKeepTheEarlierArchive) {
+  oldAccount large = account("prod");
+  large.Email = std::string(100000, 'e');  // more than the write buffer
+  const struct {
+    const char* label;
+    Obstacle obstacle;
+    std::vector<oldAccount> accounts;
+    std::string message;
+  } cases[] = {
+      {"the buffer's last bytes refused",
+       Obstacle::kFileSizeLimit,
+       {},
+       "unable to finish new archive: write backup-v2.tar: file too large"},
+      {"an entry larger than the buffer refused",
+       Obstacle::kFileSizeLimit,
+       {large},
+       "unable to add new ACME account to archive: write backup-v2.tar: "
+       "file too large"},
+      {"no name for the new file",
+       Obstacle::kNoPlaceForNames,
+       {},
+       "unable to finish new archive: link backup-v2.tar: too many new files "
+       "held at once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(file("backup-v2.tar"), "the earlier run's archive");
+    platform::errors::Error err;
+    {
+      ObstacleInPlace obstacle(c.obstacle);
+      err = generate("http", c.accounts, {}, "tar");
+    }
+    EXPECT_EQ(c.message, err.Message());
+    EXPECT_EQ("the earlier run's archive", ReadFile(file("backup-v2.tar")));
+    EXPECT_EQ((std::vector<std::string>{"backup-v2.tar"}), folder());
+  }
+}
+
 // A certificate kept as canonical Base64 text is decoded only as far as its
 // first PEM block needs; whatever stands before or after that block, the
 // record or the message is the one the whole decoded certificate gives.
@@ -207,13 +287,145 @@ TEST_F(GenerateNewArchiveTest, TheExpiryNeedsOnlyTheFirstBlock) {
                        platform::json::Base64Bytes::FromBytes(pem)}) {
       certificateMap certificates;
       certificates["prod"]["a"].Certificate = bytes;
-      auto err = generate("http", {account("prod")}, certificates, "zip");
-      outcomes.push_back(
-          err ? err.Message()
-              : readArchive("zip", ReadFile(file("backup-v2.zip")))[2].second);
+      auto written = write("http", {account("prod")}, certificates, "zip");
+      outcomes.push_back(written ? readArchive("zip", *written)[2].second
+                                 : written.error().Message());
     }
     EXPECT_EQ(outcomes[0], outcomes[1]);
   }
+}
+
+// The protocol of every output, step by step, in a fresh folder.
+class CommitOutputTest : public ::testing::Test {
+ protected:
+  CommitOutputTest()
+      : folder_(*platform::io::Folder::Open(dir_.path())),
+        output_{folder_, std::nullopt} {}
+
+  std::string file(const std::string& name) const { return dir_.file(name); }
+  std::vector<std::string> names() const {
+    return platform::testutil::FolderNames(dir_.path());
+  }
+
+  TempDir dir_;
+  platform::io::Folder folder_;
+  outputFolder output_;
+};
+
+// Writes bytes in pieces of the given size.
+outputFill inPieces(std::string bytes, size_t piece) {
+  return [bytes = std::move(bytes), piece](platform::io::Writer& out) {
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      if (auto err = out.Write(std::string_view(bytes).substr(at, piece))) {
+        return err;
+      }
+    }
+    return platform::errors::Error();
+  };
+}
+
+TEST_F(CommitOutputTest, TheFilledBytesTakeTheName) {
+  WriteFile(file("out"), "earlier");
+  const mode_t mask = umask(022);
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) bytes += std::to_string(i);
+  const outputFailure failure =
+      commitOutput(output_, "out", 0640, inPieces(bytes, 7));
+  umask(mask);
+  EXPECT_FALSE(failure) << failure.cause.Message();
+  EXPECT_EQ(bytes, ReadFile(file("out")));
+  EXPECT_EQ(0640u, fileMode(file("out")));
+  EXPECT_EQ(std::vector<std::string>{"out"}, names());
+}
+
+// Creation refused: the fill never runs, and nothing is made.
+TEST_F(CommitOutputTest, ACreationFailureComesBeforeAnyByte) {
+  std::filesystem::create_directory(file("folder"));
+  WriteFile(file("in.tar"), "the only copy");
+  std::filesystem::create_hard_link(file("in.tar"), file("linked"));
+  output_.input = *platform::io::Folder::Working().IdentityOf(file("in.tar"));
+  const struct {
+    std::string name, message;
+  } cases[] = {
+      {"folder", "open folder: is a directory"},
+      {"in.tar", "in.tar is the input archive"},
+      {"linked", "linked is the input archive"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool filled = false;
+    const outputFailure failure =
+        commitOutput(output_, c.name, 0600, [&](platform::io::Writer&) {
+          filled = true;
+          return platform::errors::Error();
+        });
+    EXPECT_EQ(outputStep::kCreate, failure.step);
+    EXPECT_EQ(c.message, failure.cause.Message());
+    EXPECT_FALSE(filled);
+  }
+  EXPECT_EQ("the only copy", ReadFile(file("in.tar")));
+  EXPECT_EQ((std::vector<std::string>{"folder", "in.tar", "linked"}), names());
+}
+
+// A failure after creation names its step, keeps the earlier file and
+// leaves no new one.
+TEST_F(CommitOutputTest, ALaterFailureNamesItsStepAndLeavesNothing) {
+  const platform::errors::Error refused = platform::errors::New("refused");
+  const struct {
+    const char* label;
+    Obstacle obstacle;
+    outputFill fill;
+    outputStep step;
+    std::string message;
+  } cases[] = {
+      {"the fill fails", Obstacle::kNone,
+       [&](platform::io::Writer& out) {
+         EXPECT_FALSE(out.Write("half"));
+         return refused;
+       },
+       outputStep::kFill, "refused"},
+      // Small writes wait in the buffer: only its flush meets the limit.
+      {"the buffer cannot be flushed", Obstacle::kFileSizeLimit,
+       inPieces(std::string(2000, 'x'), 10), outputStep::kFlush,
+       "write out: file too large"},
+      {"a write larger than the buffer fails at once", Obstacle::kFileSizeLimit,
+       inPieces(std::string(100000, 'x'), 100000), outputStep::kFill,
+       "write out: file too large"},
+      {"the new file cannot be named", Obstacle::kNoPlaceForNames,
+       inPieces("new", 3), outputStep::kCommit,
+       "link out: too many new files held at once"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(file("out"), "earlier");
+    outputFailure failure;
+    {
+      ObstacleInPlace obstacle(c.obstacle);
+      failure = commitOutput(output_, "out", 0600, c.fill);
+    }
+    EXPECT_EQ(c.step, failure.step);
+    EXPECT_EQ(c.message, failure.cause.Message());
+    EXPECT_EQ("earlier", ReadFile(file("out")));
+    EXPECT_EQ(std::vector<std::string>{"out"}, names());
+  }
+  // The fill's own error comes back as it is, not a copy of its text.
+  const outputFailure failure = commitOutput(
+      output_, "out", 0600, [&](platform::io::Writer&) { return refused; });
+  EXPECT_EQ(refused, failure.cause);
+}
+
+// A folder that takes the name while the bytes go in fails the rename; the
+// new file goes with it.
+TEST_F(CommitOutputTest, AFolderInPlaceAtTheEndFailsTheCommit) {
+  const outputFailure failure =
+      commitOutput(output_, "out", 0600, [&](platform::io::Writer& out) {
+        std::filesystem::create_directories(file("out/inside"));
+        return out.Write("new");
+      });
+  EXPECT_EQ(outputStep::kCommit, failure.step);
+  EXPECT_EQ("rename out: is a directory", failure.cause.Message());
+  EXPECT_EQ(std::vector<std::string>{"out"}, names());
+  EXPECT_TRUE(std::filesystem::is_directory(file("out")));
 }
 
 }  // namespace

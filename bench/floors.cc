@@ -12,24 +12,22 @@
 #include <libdeflate.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "pkg/archive/archive.h"
 #include "platform/crypto/pem.h"
 #include "platform/io/file.h"
-#include "platform/io/replace.h"
+#include "platform/io/writer.h"
 #include "platform/zip/format.h"
 #include "platform/zip/reader.h"
 #include "scan.h"
@@ -126,27 +124,16 @@ double inflateFloor(std::string_view archive) {
 }
 
 // The entry contents of the v2 zip archive that acme-migrate writes for this
-// input, made by the tool's own code in a scratch folder.
+// input, made in memory by the tool's own code.
 std::vector<std::string> outputContents(const migrate::acmeInventory& inventory,
                                         const migrate::oldACME& acmeConfig) {
-  namespace fs = std::filesystem;
-  std::string scratch = (fs::temp_directory_path() / "acme-floors.XXXXXX");
-  if (::mkdtemp(scratch.data()) == nullptr) die("cannot make a scratch folder");
-  platform::errors::Error err;
-  {
-    auto folder = platform::io::Folder::Open(scratch);
-    if (!folder) die(folder.error().Message());
-    err = migrate::generateNewArchive(
-        {*folder, std::nullopt}, migrate::challengeTypeName(acmeConfig),
-        inventory.accounts, inventory.certificates,
-        archive::Type(archive::kZip));
+  platform::io::StringWriter written;
+  if (auto err = migrate::writeNewArchive(
+          written, migrate::challengeTypeName(acmeConfig), inventory.accounts,
+          inventory.certificates, archive::Type(archive::kZip))) {
+    die(err.Message());
   }
-  if (err) die(err.Message());
-  auto written = platform::io::ReadFile(scratch + "/backup-v2.zip");
-  fs::remove_all(scratch);
-  if (!written) die(written.error().Message());
-
-  auto reader = platform::zip::Reader::New(*written);
+  auto reader = platform::zip::Reader::New(written.Bytes());
   if (!reader) die(reader.error().Message());
   std::vector<std::string> contents;
   for (size_t i = 0; i < reader->Files().size(); ++i) {

@@ -69,26 +69,6 @@ Result<std::string> ReadFile(const std::string& path) {
   return content;
 }
 
-Result<File> File::Create(const std::string& path, mode_t mode) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return errors::Fail(PathError("open", path, errno));
-  return File(fd, path);
-}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-File::~File() { Close(); }
-
 Error WriteAll(int fd, std::string_view data, std::string_view path) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -96,15 +76,6 @@ Error WriteAll(int fd, std::string_view data, std::string_view path) {
     if (n < 0) return PathError("write", path, errno);
     data.remove_prefix(static_cast<size_t>(n));
   }
-  return {};
-}
-
-Error File::Write(std::string_view data) { return WriteAll(fd_, data, path_); }
-
-Error File::Close() {
-  if (fd_ < 0) return {};
-  int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0) return PathError("close", path_, errno);
   return {};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/io/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -99,13 +100,14 @@ TEST_F(FileTest, PathErrorsNameTheOperationAndThePath) {
             PathError("rename", "a/b", EACCES).Message());
 }
 
-TEST_F(FileTest, WriteAndCreateFailuresNameThePath) {
-  auto full = File::Create("/dev/full", 0666);
-  ASSERT_TRUE(full.has_value());
+TEST_F(FileTest, WriteFailuresNameThePath) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_LE(0, full);
   EXPECT_EQ("write /dev/full: no space left on device",
-            full->Write("x").Message());
-  EXPECT_EQ("open " + dir_.string() + ": is a directory",
-            File::Create(dir_.string(), 0666).error().Message());
+            WriteAll(full, "x", "/dev/full").Message());
+  // Nothing to write is no write at all.
+  EXPECT_FALSE(WriteAll(full, "", "/dev/full"));
+  close(full);
 }
 
 }  // namespace

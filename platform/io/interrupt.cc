@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-// A run holds one new name at a time; a few places leave room for callers
-// that hold more.
-constexpr int kPlaces = 8;
-
 struct Place {
   std::atomic<bool> held{false};
   int folder = AT_FDCWD;
@@ -26,7 +22,7 @@ struct Place {
 };
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-Place places[kPlaces];
+Place places[kNamesHeldAtOnce];
 
 // Only calls that are safe in a signal handler: unlinkat, sigaction, raise.
 void removeNamesAndEnd(int signal) {
@@ -80,10 +76,13 @@ NameRemovedOnInterrupt::NameRemovedOnInterrupt(
     NameRemovedOnInterrupt&& other) noexcept
     : slot_(std::exchange(other.slot_, -1)) {}
 
-bool NameRemovedOnInterrupt::Hold(int folder, std::string_view name) {
+platform::errors::Error NameRemovedOnInterrupt::Hold(int folder,
+                                                     std::string_view name) {
   Release();
-  if (name.size() > NAME_MAX) return false;
-  for (int i = 0; i < kPlaces; ++i) {
+  if (name.size() > NAME_MAX) {
+    return platform::errors::New("name too long to remove on interrupt");
+  }
+  for (int i = 0; i < kNamesHeldAtOnce; ++i) {
     Place& place = places[i];
     if (place.held.load(std::memory_order_relaxed)) continue;
     place.folder = folder;
@@ -92,9 +91,9 @@ bool NameRemovedOnInterrupt::Hold(int folder, std::string_view name) {
     // The handler sees the name whole or not at all.
     place.held.store(true, std::memory_order_release);
     slot_ = i;
-    return true;
+    return {};
   }
-  return false;
+  return platform::errors::New("too many new files held at once");
 }
 
 void NameRemovedOnInterrupt::Release() {

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "platform/errors/errors.h"
+
 namespace platform::io {
 
 // Installs the handler for the four signals. Until it is called the names
@@ -27,6 +29,10 @@ class InterruptsHeld {
   sigset_t previous_;
 };
 
+// How many names can be held at once: a run holds one new name at a time,
+// and the rest leave room for callers that hold more.
+inline constexpr int kNamesHeldAtOnce = 8;
+
 // A name in a folder that the handler removes, from Hold until Release.
 // Both are called with the signals held (InterruptsHeld). The folder's
 // descriptor must stay open while the name is held.
@@ -39,8 +45,9 @@ class NameRemovedOnInterrupt {
   NameRemovedOnInterrupt(const NameRemovedOnInterrupt&) = delete;
   NameRemovedOnInterrupt& operator=(const NameRemovedOnInterrupt&) = delete;
 
-  // False when the name is too long or every place for names is taken.
-  bool Hold(int folder, std::string_view name);
+  // Fails, holding nothing, when the name is longer than a place holds or
+  // every place is taken; the error says which.
+  platform::errors::Error Hold(int folder, std::string_view name);
   void Release();
 
  private:

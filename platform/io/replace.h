@@ -8,12 +8,13 @@
 #include <string>
 
 #include "platform/errors/errors.h"
-#include "platform/io/file.h"
 #include "platform/io/file_system.h"
 #include "platform/io/interrupt.h"
 #include "platform/io/writer.h"
 
 namespace platform::io {
+
+using platform::errors::Result;
 
 // A file as the file system knows it, whatever its path or links.
 struct FileIdentity {
@@ -23,14 +24,12 @@ struct FileIdentity {
 };
 
 // The folder that output files go into: the working directory, or a folder
-// opened by path and held open for the life of the object.
+// opened by path and held open for the life of the object. A folder moved
+// from is closed: it finds nothing and no file can be made in it.
 class Folder {
  public:
   static Folder Working();
-  // fileSystem, which must outlive the folder, carries every call that the
-  // files written here make.
-  static Result<Folder> Open(const std::string& path,
-                             const FileSystem& fileSystem = FileSystem::Real());
+  static Result<Folder> Open(const std::string& path);
 
   Folder(Folder&& other) noexcept;
   Folder& operator=(Folder&&) = delete;
@@ -39,16 +38,18 @@ class Folder {
   ~Folder();
 
   // The identity of the file name refers to in this folder, symbolic links
-  // followed; none when nothing can be found there.
+  // followed; none when nothing can be found there or the folder is closed.
   std::optional<FileIdentity> IdentityOf(const std::string& name) const;
-  int Descriptor() const { return fd_; }
-  const FileSystem& Calls() const { return *fileSystem_; }
 
  private:
-  Folder(int fd, const FileSystem& fileSystem)
-      : fd_(fd), fileSystem_(&fileSystem) {}
+  friend class ReplacingFile;
+  // What a folder moved from holds: no descriptor, and not AT_FDCWD, which
+  // would quietly stand for the working directory.
+  static constexpr int kClosed = -1;
+
+  explicit Folder(int fd) : fd_(fd) {}
+  bool IsOpen() const { return fd_ != kClosed; }
   int fd_;
-  const FileSystem* fileSystem_;
 };
 
 // A new file in a folder that takes the place of name only when Commit
@@ -68,6 +69,11 @@ class ReplacingFile : public Writer {
   // would.
   static Result<ReplacingFile> Create(const Folder& folder,
                                       const std::string& name, mode_t mode);
+  // The same with every call of the file going through calls, which must
+  // outlive it: for tests that fail one call or watch their order.
+  static Result<ReplacingFile> Create(const Folder& folder,
+                                      const std::string& name, mode_t mode,
+                                      const FileSystem& calls);
 
   ReplacingFile(ReplacingFile&& other) noexcept;
   ReplacingFile& operator=(ReplacingFile&&) = delete;
@@ -78,25 +84,39 @@ class ReplacingFile : public Writer {
   Error Write(std::string_view data) override;
   // Puts the new file's data on disk, closes it, renames it over name and
   // puts the folder's entry on disk. Until the rename nothing of name
-  // changes; a failure before it removes the new file.
+  // changes; a failure before it removes the new file. A second Commit
+  // fails.
   Error Commit();
-  // Whether the new file is being written without a name.
-  bool Unnamed() const { return !descriptorPath_.empty(); }
+  // Whether the new file was made without a name; fixed at creation.
+  bool Unnamed() const { return naming_ == Naming::kUnnamed; }
 
  private:
-  ReplacingFile(const Folder& folder, int fd, std::string name)
-      : folder_(&folder), fd_(fd), name_(std::move(name)) {}
+  enum class Naming {
+    kUnnamed,  // named only at the commit, through descriptorPath_
+    kNamed,    // named "<name>.new-..." from the start
+  };
+
+  ReplacingFile(const Folder& folder, const FileSystem& calls, Naming naming,
+                int fd, std::string name, std::string descriptorPath)
+      : folder_(&folder),
+        calls_(&calls),
+        naming_(naming),
+        fd_(fd),
+        name_(std::move(name)),
+        descriptorPath_(std::move(descriptorPath)) {}
   template <typename Make>
   Error takeNewName(std::string_view op, Make make);
-  Error createNamed(mode_t mode);
   Error giveName();
   void Discard();
 
   const Folder* folder_;
+  const FileSystem* calls_;
+  Naming naming_;
   int fd_;
   std::string name_;            // the final name, for the rename and messages
   std::string descriptorPath_;  // where /proc shows an unnamed new file
-  std::string newName_;         // the new file's name while it has one
+  // The new file's name from the moment it has one until the rename.
+  std::optional<std::string> newName_;
   NameRemovedOnInterrupt newNameHeld_;
   off_t written_ = 0;
   off_t writeBackFrom_ = 0;  // where the bytes not yet sent to disk start

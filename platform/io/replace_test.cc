@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -137,26 +138,58 @@ TEST_F(ReplacingFileTest, CommitPutsTheNewFileInPlace) {
   EXPECT_NE(before.st_ino, after.st_ino);
 }
 
+// Moving hands the new file over, named or not: only the last owner removes
+// it, or commits it.
 TEST_F(ReplacingFileTest, AFileNotCommittedIsRemoved) {
-  put("out", "earlier");
-  {
-    auto file = ReplacingFile::Create(folder_, "out", 0600);
-    ASSERT_TRUE(file.has_value());
-    ASSERT_FALSE(file->Write("half"));
-    // Moving hands the new file over; only one owner removes it.
-    ReplacingFile moved = std::move(*file);
+  NoUnnamedFiles named;
+  const FileSystem* const bothWays[] = {&FileSystem::Real(), &named};
+  for (const FileSystem* calls : bothWays) {
+    put("out", "earlier");
+    {
+      auto file = ReplacingFile::Create(folder_, "out", 0600, *calls);
+      ASSERT_TRUE(file.has_value());
+      ASSERT_FALSE(file->Write("half"));
+      ReplacingFile moved = std::move(*file);
+    }
+    EXPECT_EQ("earlier", get("out"));
+    EXPECT_EQ(std::vector<std::string>{"out"}, names());
+
+    std::optional<ReplacingFile> moved;
+    {
+      auto file = ReplacingFile::Create(folder_, "out", 0600, *calls);
+      ASSERT_TRUE(file.has_value());
+      ASSERT_FALSE(file->Write("whole"));
+      moved.emplace(std::move(*file));
+    }  // the file moved from goes first
+    ASSERT_FALSE(moved->Commit());
+    EXPECT_EQ("whole", get("out"));
+    EXPECT_EQ(std::vector<std::string>{"out"}, names());
   }
-  EXPECT_EQ("earlier", get("out"));
-  EXPECT_EQ(std::vector<std::string>{"out"}, names());
+}
+
+// A folder moved from is closed, not the working directory: it finds
+// nothing, even by an absolute path, and makes no file.
+TEST_F(ReplacingFileTest, AFolderMovedFromRefusesUse) {
+  put("a", "x");
+  Folder moved = std::move(folder_);
+  EXPECT_NE(std::nullopt, moved.IdentityOf("a"));
+  EXPECT_EQ(std::nullopt, folder_.IdentityOf("a"));
+  EXPECT_EQ(std::nullopt, folder_.IdentityOf(path("a")));
+  for (const std::string& name : {std::string("out"), path("out")}) {
+    auto file = ReplacingFile::Create(folder_, name, 0600);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_EQ("open " + name + ": folder moved away", file.error().Message());
+  }
+  EXPECT_EQ(std::vector<std::string>{"a"}, names());
 }
 
 TEST_F(ReplacingFileTest, TheModeIsSetAtCreation) {
   const mode_t mask = umask(022);
   NoUnnamedFiles named;
-  Folder namedFolder = *Folder::Open(dir_, named);
-  for (const Folder* folder : {&folder_, &namedFolder}) {
+  const FileSystem* const bothWays[] = {&FileSystem::Real(), &named};
+  for (const FileSystem* calls : bothWays) {
     for (mode_t mode : {mode_t{0600}, mode_t{0666}}) {
-      auto file = ReplacingFile::Create(*folder, "out", mode);
+      auto file = ReplacingFile::Create(folder_, "out", mode, *calls);
       ASSERT_TRUE(file.has_value());
       struct stat info {};
       if (!file->Unnamed()) {
@@ -275,14 +308,15 @@ TEST_F(ReplacingFileTest, EachWayCommitsInOrder) {
     SCOPED_TRACE(mode.label);
     put("out", "earlier");
     ScriptedFileSystem calls(mode.refused);
-    Folder folder = *Folder::Open(dir_, calls);
-    auto file = ReplacingFile::Create(folder, "out", 0600);
+    auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(mode.unnamed, file->Unnamed());
     // A named new file shows while it is written; an unnamed one does not.
     EXPECT_EQ(mode.unnamed ? 1u : 2u, names().size());
     ASSERT_FALSE(file->Write("new"));
     ASSERT_FALSE(file->Commit());
+    // How the file was made stays known once it has its name.
+    EXPECT_EQ(mode.unnamed, file->Unnamed());
     EXPECT_EQ("new", get("out"));
     EXPECT_EQ(std::vector<std::string>{"out"}, names());
     // The data is on disk before the file takes its name, and the name
@@ -303,8 +337,7 @@ TEST_F(ReplacingFileTest, EachWayCommitsInOrder) {
 // Where AT_EMPTY_PATH needs a privilege the run lacks, /proc names the file.
 TEST_F(ReplacingFileTest, AnUnnamedFileIsLinkedThroughProc) {
   ScriptedFileSystem calls({{"LinkDescriptor", ENOENT}});
-  Folder folder = *Folder::Open(dir_, calls);
-  auto file = ReplacingFile::Create(folder, "out", 0600);
+  auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
   ASSERT_TRUE(file.has_value());
   ASSERT_TRUE(file->Unnamed()) << fileSystemOf(dir_);
   ASSERT_FALSE(file->Write("through proc"));
@@ -334,11 +367,11 @@ TEST_F(ReplacingFileTest, AFailedCommitKeepsTheEarlierFile) {
       SCOPED_TRACE(std::string(mode.label) + ", " + c.call);
       put("out", "earlier");
       ScriptedFileSystem calls(with(mode.refused, c.call, c.errnum));
-      Folder folder = *Folder::Open(dir_, calls);
-      auto file = ReplacingFile::Create(folder, "out", 0600);
+      auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
       ASSERT_TRUE(file.has_value());
       ASSERT_FALSE(file->Write("new"));
       EXPECT_EQ(c.message, file->Commit().Message());
+      EXPECT_EQ(mode.unnamed, file->Unnamed());
       EXPECT_EQ("earlier", get("out"));
       EXPECT_EQ(std::vector<std::string>{"out"}, names());
     }
@@ -346,8 +379,7 @@ TEST_F(ReplacingFileTest, AFailedCommitKeepsTheEarlierFile) {
   // An unnamed file that cannot be named at all.
   put("out", "earlier");
   ScriptedFileSystem calls({{"LinkDescriptor", ENOENT}, {"LinkPath", ENOENT}});
-  Folder folder = *Folder::Open(dir_, calls);
-  auto file = ReplacingFile::Create(folder, "out", 0600);
+  auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ("link out: no such file or directory", file->Commit().Message());
   EXPECT_EQ("earlier", get("out"));
@@ -359,8 +391,7 @@ TEST_F(ReplacingFileTest, AFailedCommitKeepsTheEarlierFile) {
 TEST_F(ReplacingFileTest, AFailedFolderSyncIsReported) {
   put("out", "earlier");
   ScriptedFileSystem calls({{"SyncFolder", EIO}});
-  Folder folder = *Folder::Open(dir_, calls);
-  auto file = ReplacingFile::Create(folder, "out", 0600);
+  auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
   ASSERT_TRUE(file.has_value());
   ASSERT_FALSE(file->Write("new"));
   EXPECT_EQ("sync out: input/output error", file->Commit().Message());
@@ -371,8 +402,7 @@ TEST_F(ReplacingFileTest, AFailedFolderSyncIsReported) {
 // waits only for the tail.
 TEST_F(ReplacingFileTest, WriteBackFollowsTheWrites) {
   ScriptedFileSystem calls;
-  Folder folder = *Folder::Open(dir_, calls);
-  auto file = ReplacingFile::Create(folder, "out", 0600);
+  auto file = ReplacingFile::Create(folder_, "out", 0600, calls);
   ASSERT_TRUE(file.has_value());
   const std::string block(1 << 20, 'b');
   for (int i = 0; i < 20; ++i) ASSERT_FALSE(file->Write(block));
@@ -382,6 +412,47 @@ TEST_F(ReplacingFileTest, WriteBackFollowsTheWrites) {
       (std::vector<std::pair<off_t, off_t>>{{0, 8 * mib}, {8 * mib, 8 * mib}}),
       calls.writeBacks);
   EXPECT_EQ(20 * mib, static_cast<off_t>(fs::file_size(path("out"))));
+}
+
+// A new name the interrupt handler cannot hold is not made, or not kept:
+// the failure says why, and no new file stays.
+TEST_F(ReplacingFileTest, ANameThatCannotBeHeldIsRefused) {
+  fs::create_directory(path("sub"));
+  const std::string longName = "sub/" + std::string(NAME_MAX, 'n');
+  const struct {
+    const char* label;
+    bool unnamed;
+    int placesTaken;
+    std::string name, message;
+  } cases[] = {
+      {"named, no place left", false, kNamesHeldAtOnce, "out",
+       "open out: too many new files held at once"},
+      {"unnamed, no place left", true, kNamesHeldAtOnce, "out",
+       "link out: too many new files held at once"},
+      {"named, longer than a place", false, 0, longName,
+       "open " + longName + ": name too long to remove on interrupt"},
+      {"unnamed, longer than a place", true, 0, longName,
+       "link " + longName + ": name too long to remove on interrupt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<NameRemovedOnInterrupt> taken(c.placesTaken);
+    for (auto& place : taken) ASSERT_FALSE(place.Hold(-1, "elsewhere"));
+    NoUnnamedFiles named;
+    const FileSystem& calls = c.unnamed ? FileSystem::Real() : named;
+    Error err;
+    auto file = ReplacingFile::Create(folder_, c.name, 0600, calls);
+    if (file) {
+      ASSERT_TRUE(c.unnamed);
+      err = file->Commit();
+    } else {
+      err = file.error();
+    }
+    EXPECT_EQ(c.message, err.Message());
+    // No new file stays, in the folder or below it.
+    EXPECT_EQ(std::vector<std::string>{"sub"}, names());
+    EXPECT_TRUE(fs::is_empty(path("sub")));
+  }
 }
 
 // A named new file goes when an interrupting signal ends the process, and
@@ -397,8 +468,7 @@ TEST_F(ReplacingFileTest, AnInterruptRemovesTheNamedNewFile) {
       const rlimit noCore{0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
       RemoveNamesOnInterrupt();
-      Folder folder = *Folder::Open(dir_, named);
-      auto file = ReplacingFile::Create(folder, "out", 0600);
+      auto file = ReplacingFile::Create(folder_, "out", 0600, named);
       if (!file || file->Unnamed() || file->Write("half")) _exit(10);
       raise(signal);
       _exit(11);  // not reached: the signal ends the process

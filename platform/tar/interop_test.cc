@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/io/file.h"
 #include "platform/io/writer.h"
 #include "platform/tar/reader.h"
 #include "platform/tar/test_util.h"
 #include "platform/tar/writer.h"
 #include "platform/testutil/command.h"
+#include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
 
 namespace platform::tar {
@@ -86,10 +86,7 @@ class ToolTest : public testing::Test {
   void SetUp() override {
     dir_ = scratch_.path();
     archivePath_ = scratch_.file("out.tar");
-    auto file = platform::io::File::Create(archivePath_, 0644);
-    ASSERT_TRUE(file);
-    ASSERT_FALSE(file->Write(BuildArchive()));
-    ASSERT_FALSE(file->Close());
+    platform::testutil::WriteFile(archivePath_, BuildArchive());
   }
   TempDir scratch_;
   std::string dir_;
@@ -144,9 +141,9 @@ TEST_F(ToolTest, TarProgramsListAndExtractTheArchive) {
     ASSERT_TRUE(
         RunShell(tool.program + " -xf " + archivePath_ + " -C " + into).second);
     for (const Item& item : Items()) {
-      auto content = platform::io::ReadFile(into + "/" + item.name);
-      ASSERT_TRUE(content) << item.name;
-      EXPECT_EQ(*content, item.content) << item.name;
+      EXPECT_EQ(platform::testutil::ReadFile(into + "/" + item.name),
+                item.content)
+          << item.name;
       struct stat status;
       ASSERT_EQ(stat((into + "/" + item.name).c_str(), &status), 0);
       EXPECT_EQ(status.st_mtime, kStampSeconds) << item.name;

@@ -40,4 +40,16 @@ std::vector<std::string> FolderNames(const std::string& path) {
   return names;
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  getrlimit(RLIMIT_FSIZE, &previous_);
+  previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+  const rlimit lowered{bytes, previous_.rlim_max};
+  EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &lowered));
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  setrlimit(RLIMIT_FSIZE, &previous_);
+  signal(SIGXFSZ, previousHandler_);
+}
+
 }  // namespace platform::testutil

@@ -2,6 +2,9 @@
 // test wrote.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,5 +25,20 @@ void WriteFile(const std::string& path, std::string_view content);
 // The names of what the folder at path holds, sorted: what a test expects to
 // find there after a run, and nothing else.
 std::vector<std::string> FolderNames(const std::string& path);
+
+// Lowers the largest file this process may write, with the signal that
+// would end it ignored, for as long as the object lives: a write past the
+// limit then fails with "file too large".
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  sighandler_t previousHandler_;
+};
 
 }  // namespace platform::testutil

@@ -66,6 +66,21 @@ TEST(FilesTest, AMissingFileFailsTheTest) {
                           "cannot write");
 }
 
+// A write past the limit fails instead of ending the process, and only
+// while the limit lives.
+TEST(FilesTest, AFileSizeLimitRefusesLongerFiles) {
+  TempDir dir;
+  const std::string large(8192, 'x');
+  {
+    FileSizeLimit limit(4096);
+    WriteFile(dir.file("small"), std::string(4096, 's'));
+    EXPECT_NONFATAL_FAILURE(WriteFile(dir.file("large"), large),
+                            "cannot write");
+  }
+  WriteFile(dir.file("large"), large);
+  EXPECT_EQ(large, ReadFile(dir.file("large")));
+}
+
 // GNU tar and unzip list what the archives hold, a directory as one.
 TEST(ArchivesTest, RealToolsReadThem) {
   TempDir dir;
