@@ -221,6 +221,48 @@ TEST_F(GenerateNewArchiveTest, CreationFailuresLeaveNothingBehind) {
   EXPECT_EQ((std::vector<std::string>{"backup-v2.zip"}), folder());
 }
 
+// Takes bytes until a write would pass its budget, then refuses that write
+// and every later one.
+class BudgetWriter : public platform::io::Writer {
+ public:
+  explicit BudgetWriter(size_t budget) : budget_(budget) {}
+  platform::errors::Error Write(std::string_view data) override {
+    if (data.size() > budget_) {
+      budget_ = 0;
+      return refusal;
+    }
+    budget_ -= data.size();
+    return {};
+  }
+  const platform::errors::Error refusal = platform::errors::New("refused");
+
+ private:
+  size_t budget_;
+};
+
+// A refused write is worded by what was being written: the first entry, or
+// the archive's end, which comes last.
+TEST_F(GenerateNewArchiveTest, ARefusedWriteNamesWhatWasBeingWritten) {
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    const size_t whole = write("http", {}, {}, type).value().size();
+    const struct {
+      size_t budget;
+      std::string message;
+    } cases[] = {
+        {0, "unable to add version to backup archive: refused"},
+        {whole - 1, "unable to finish new archive: refused"},
+    };
+    for (const auto& c : cases) {
+      BudgetWriter out(c.budget);
+      const platform::errors::Error err =
+          writeNewArchive(out, "http", {}, {}, type);
+      EXPECT_EQ(c.message, err.Message()) << c.budget;
+      EXPECT_TRUE(platform::errors::Is(err, out.refusal));
+    }
+  }
+}
+
 // Every entry went in, but the archive did not reach its place: the
 // earlier archive stays, and no new file.
 TEST_F(GenerateNewArchiveTest, WriteAndFinishFailuresKeepTheEarlierArchive) {
