@@ -83,30 +83,22 @@ bool hasFixedText(std::string_view shape) {
   });
 }
 
-// Drops the blanks and separators around a piece of text, as a cause's
-// literal is shown after ": ".
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view kEdge = " :\"-";
-  size_t begin = text.find_first_not_of(kEdge);
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(kEdge);
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
 // Whether the documented shape is what the made shape prints, each varying
-// part of made standing for some text that is not empty: a varying part of
-// the document, fixed text, or both. fills gets that text, part by part.
+// part of made standing for a piece of the document that is not empty and
+// that accepts() takes.
+template <typename Accepts>
 bool matches(std::string_view made, std::string_view documented,
-             std::vector<std::string>& fills) {
+             const Accepts& accepts) {
   if (made.empty()) return documented.empty();
   if (made[0] != kVaries) {
     return !documented.empty() && documented[0] == made[0] &&
-           matches(made.substr(1), documented.substr(1), fills);
+           matches(made.substr(1), documented.substr(1), accepts);
   }
   for (size_t length = 1; length <= documented.size(); ++length) {
-    fills.emplace_back(documented.substr(0, length));
-    if (matches(made.substr(1), documented.substr(length), fills)) return true;
-    fills.pop_back();
+    if (accepts(documented.substr(0, length)) &&
+        matches(made.substr(1), documented.substr(length), accepts)) {
+      return true;
+    }
   }
   return false;
 }
@@ -266,7 +258,7 @@ struct MadeMessage {
 struct CodeMessages {
   std::vector<MadeMessage> shown;
   std::vector<MadeMessage> neverShown;
-  std::set<std::string> literals;  // every literal of the sources, trimmed
+  std::set<std::string, std::less<>> literals;  // of the sources
 };
 
 void addMessages(const std::string& source, const std::string& file,
@@ -275,7 +267,7 @@ void addMessages(const std::string& source, const std::string& file,
   std::string word;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
-    if (token.literal) messages.literals.insert(trimmed(token.text));
+    if (token.literal) messages.literals.insert(token.text);
     if (isWordChar(token)) {
       word += token.text;
       continue;
@@ -315,7 +307,6 @@ CodeMessages codeMessages() {
     addMessages(readFile(file), file.lexically_relative(sourceRoot()).string(),
                 messages);
   }
-  messages.literals.erase("");
   return messages;
 }
 
@@ -379,31 +370,24 @@ std::vector<std::string> manualMessages() {
   return manualMessages(readFile(sourceRoot() / "docs/acme-migrate.1"));
 }
 
-// The made message that prints the documented one, if any. Text that
-// stands in the document where the code has a varying part must be text of
-// the code ("invalid syntax" after "parsing \"<text>\": "); otherwise the
-// document names something the code does not print.
-const MadeMessage* printedBy(const std::vector<MadeMessage>& made,
-                             const std::string& documented,
-                             const std::set<std::string>& literals) {
+// The made message that prints the documented one, if any. Where the code
+// has a varying part, the document has one too, or text that is a whole
+// string literal of the code ("invalid syntax" after "parsing \"<text>\": ");
+// anything else names text the code does not print, such as quotes that
+// the code leaves out.
+const MadeMessage* printedBy(
+    const std::vector<MadeMessage>& made, const std::string& documented,
+    const std::set<std::string, std::less<>>& literals) {
   const std::string shape = shapeOf(documented);
+  const auto accepts = [&literals](std::string_view fill) {
+    return fill == std::string_view(&kVaries, 1) || literals.contains(fill);
+  };
   for (const MadeMessage& message : made) {
-    for (bool withCause : {false, true}) {
-      if (withCause && !message.mayTakeCause) continue;
-      std::vector<std::string> fills;
-      std::string madeShape = message.shape;
-      if (withCause) madeShape += std::string(": ") + kVaries;
-      if (!matches(madeShape, shape, fills)) continue;
-      bool fillsAreCode = true;
-      for (const std::string& fill : fills) {
-        std::istringstream pieces(fill);
-        for (std::string piece; std::getline(pieces, piece, kVaries);) {
-          if (!trimmed(piece).empty() && !literals.contains(trimmed(piece))) {
-            fillsAreCode = false;
-          }
-        }
-      }
-      if (fillsAreCode) return &message;
+    std::string madeShape = message.shape;
+    if (matches(madeShape, shape, accepts)) return &message;
+    madeShape += std::string(": ") + kVaries;
+    if (message.mayTakeCause && matches(madeShape, shape, accepts)) {
+      return &message;
     }
   }
   return nullptr;
@@ -480,8 +464,9 @@ What it means.
 }
 
 TEST(DocsTest, ADocumentedMessageMatchesTheShapeTheCodePrints) {
-  const std::set<std::string> literals = {"invalid syntax",
-                                          "value out of range"};
+  // The sources hold an empty literal too.
+  const std::set<std::string, std::less<>> literals = {"", "invalid syntax",
+                                                       "value out of range"};
   struct Case {
     std::string made;
     bool mayTakeCause;
@@ -503,6 +488,12 @@ TEST(DocsTest, ADocumentedMessageMatchesTheShapeTheCodePrints) {
        true},
       {"parsing \"<>\": <>", false, "parsing \"<text>\": bad syntax", false},
       {"parsing \"<>\": <>", false, "parsing <text>: invalid syntax", false},
+      {"parsing \"<>\": <>", false, "parsing \"<text>\": \"invalid syntax\"",
+       false},
+      {"unknown archive type \"<>\"", false, "unknown archive type \"<type>\"",
+       true},
+      {"unknown archive type <>", false, "unknown archive type \"<type>\"",
+       false},
       {"zip: TOC declares impossible <> files in <> byte zip", false,
        "zip: TOC declares impossible <count> files in <size> byte zip", true},
       {"zip: TOC declares impossible <> files in <> byte zip", false,
