@@ -502,6 +502,12 @@ TEST(DocsTest, ADocumentedMessageMatchesTheShapeTheCodePrints) {
        "unable to create archive reader: <cause>", true},
       {"unable to create archive reader", false,
        "unable to create archive reader: <cause>", false},
+      {"flag needs an argument: -<>", false, "flag needs an argument: -<name>",
+       true},
+      {"flag needs an argument: -<>", false, "flag needs an argument: -",
+       false},
+      {"<> is the input archive", false, "<file> is the input archive", true},
+      {"<> is the input archive", false, " is the input archive", false},
       {"file not found", true, "file not found", true},
       {"tar: invalid tar header", false, "tar: invalid header", false},
   };
