@@ -1,15 +1,17 @@
-// Keeps the manual page and the README's message table in step with the code.
+// Keeps the manual page's list of messages in step with the code.
 //
-// The messages of the code are the string literals in the first argument of
-// every call to fatal(), New(), Wrap(), Describe() and Fail() in the command's
-// sources, pkg/, and the platform pieces whose messages reach the operator (the
-// flag parser, the tar and zip readers, the shared error values). Each piece
-// of fixed text ("unable to open backup", "open compressed file") must appear
-// as a message fragment in the DIAGNOSTICS section of docs/acme-migrate.1 and
-// in the "Messages" section of README.md, unless it is listed in
-// kNotShownToOperators below with the reason. In the other direction, every
-// fragment of a documented message must be a string literal of those sources,
-// so a message reworded or removed in the code fails here too.
+// A message of the code is the first argument of a call to fatal(), New(),
+// Wrap(), Describe() or Fail() in the command's sources, pkg/, and the
+// platform pieces whose messages reach the operator (the flag parser, the tar
+// and zip readers, the shared error values), read as its shape: the fixed
+// text of its string literals, and a varying part for everything else (a
+// name, a number, a cause; Quote() gives a quoted varying part). Wrap and
+// Describe add ": " and the cause. The DIAGNOSTICS section of
+// docs/acme-migrate.1 gives each message as a tag in bold with its varying
+// parts in italics ("\fIentry\fB: open compressed file: \fIcause\fR"). Each
+// message of the code must match a tag, and each tag a message of the code.
+// Messages made with NewNeverShown() or WrapNeverShown() are the code's own
+// statement that no operator sees them: they need no tag, and may have none.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,25 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Messages that the code creates but that never reach the operator.
-const std::map<std::string, std::string> kNotShownToOperators = {
-    {"EOF", "the normal end of an archive walk"},
-    {"flag: help requested", "help prints the usage listing instead"},
-    {"zip archive is not open", "a reader is never used after its Close"},
-    {"tar archive is not open", "a reader is never used after its Close"},
-    {"archive entry read after its reader moved on",
-     "the scan reads each entry before it asks for the next"},
-    {"zip: no entry at index", "indexes come from the zip directory itself"},
-    {"resolver name is empty", "Validate is not used by the migration"},
-    {"at least a domain or a SAN is required",
-     "Validate is not used by the migration"},
-    {"certificate and key missmatch", "Validate is not used by the migration"},
-    {"unable to write NotAfter",
-     "an X.509 expiry always has a four-digit year"},
-    {"invalid externalAccountBinding",
-     "the binding is copied from JSON that was already read successfully"},
-};
-
 fs::path sourceRoot() {
   const char* root = std::getenv("ACME_SOURCE_DIR");
   return root ? fs::path(root) : fs::current_path().parent_path();
@@ -60,14 +42,64 @@ std::string readFile(const fs::path& path) {
   return platform::testutil::ReadFile(path.string());
 }
 
-// Drops the separators that join a phrase to its cause or surround a quoted
-// value: "unable to open backup: " and ": open compressed file" become bare.
-std::string normalize(std::string_view text) {
-  constexpr std::string_view kEdge = " :\"-";
-  size_t begin = text.find_first_not_of(kEdge);
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(kEdge);
-  return std::string(text.substr(begin, end - begin + 1));
+// Stands for a varying part in the shape of a message.
+constexpr char kVaries = '\x01';
+
+// A shape as people write it: every "<...>" is a varying part, so that
+// "<entry>: open compressed file: <cause>" and "<>: open compressed file: <>"
+// are the same shape.
+std::string shapeOf(std::string_view written) {
+  std::string shape;
+  for (size_t i = 0; i < written.size(); ++i) {
+    size_t close = written[i] == '<' ? written.find('>', i) : std::string::npos;
+    if (close == std::string::npos) {
+      shape += written[i];
+    } else {
+      shape += kVaries;
+      i = close;
+    }
+  }
+  return shape;
+}
+
+// The shape with its varying parts shown as "<>".
+std::string shown(std::string_view shape) {
+  std::string text;
+  for (char c : shape) {
+    if (c == kVaries) {
+      text += "<>";
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// Whether the shape says something fixed, and not only ": " between causes.
+bool hasFixedText(std::string_view shape) {
+  return std::any_of(shape.begin(), shape.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c));
+  });
+}
+
+// Whether the documented shape is what the made shape prints, each varying
+// part of made standing for a piece of the document that is not empty and
+// that accepts() takes.
+template <typename Accepts>
+bool matches(std::string_view made, std::string_view documented,
+             const Accepts& accepts) {
+  if (made.empty()) return documented.empty();
+  if (made[0] != kVaries) {
+    return !documented.empty() && documented[0] == made[0] &&
+           matches(made.substr(1), documented.substr(1), accepts);
+  }
+  for (size_t length = 1; length <= documented.size(); ++length) {
+    if (accepts(documented.substr(0, length)) &&
+        matches(made.substr(1), documented.substr(length), accepts)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The sources whose messages the operator can see.
@@ -93,8 +125,9 @@ std::vector<fs::path> messageSources() {
   return files;
 }
 
-// A C++ source as a stream of tokens: string literals (decoded) and single
-// other characters; comments and character literals are skipped.
+// A C++ source as a stream of tokens: string literals (decoded), single
+// other characters, and one blank for each run of white space, which ends a
+// word; comments and character literals are skipped.
 struct Token {
   bool literal = false;
   std::string text;
@@ -132,6 +165,12 @@ std::vector<Token> tokenize(const std::string& source) {
       }
       ++i;
       if (c == '"') tokens.push_back({true, text});
+    } else if (std::isspace(static_cast<unsigned char>(c))) {
+      if (tokens.empty() || tokens.back().literal ||
+          tokens.back().text != " ") {
+        tokens.push_back({false, " "});
+      }
+      ++i;
     } else {
       tokens.push_back({false, std::string(1, c)});
       ++i;
@@ -140,83 +179,144 @@ std::vector<Token> tokenize(const std::string& source) {
   return tokens;
 }
 
-struct CodeMessages {
-  std::set<std::string> made;      // literals in the messages that calls make
-  std::set<std::string> literals;  // every literal of the sources
+bool isBlank(const Token& token) { return !token.literal && token.text == " "; }
+
+bool isWordChar(const Token& token) {
+  return !token.literal &&
+         (std::isalnum(static_cast<unsigned char>(token.text[0])) ||
+          token.text[0] == '_');
+}
+
+// The functions that make a message from their first argument.
+struct Maker {
+  std::string_view name;
+  bool addsCause;   // Wrap and Describe print ": " and the cause after it
+  bool neverShown;  // the code states that no operator sees the message
+};
+constexpr Maker kMakers[] = {
+    {"fatal", false, false},        {"New", false, false},
+    {"Fail", false, false},         {"Wrap", true, false},
+    {"Describe", true, false},      {"NewNeverShown", false, true},
+    {"WrapNeverShown", true, true},
 };
 
-CodeMessages codeMessages() {
-  static const std::set<std::string> kMakers = {"fatal", "New", "Wrap",
-                                                "Describe", "Fail"};
-  CodeMessages messages;
-  for (const fs::path& file : messageSources()) {
-    std::vector<Token> tokens = tokenize(readFile(file));
-    std::string word;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      const Token& token = tokens[i];
-      if (token.literal) {
-        messages.literals.insert(normalize(token.text));
-        word.clear();
+// The shape of an argument, from its tokens: operands joined by "+", each
+// a string literal (fixed text), a call of Quote (a quoted varying part) or
+// anything else (a varying part).
+std::string argumentShape(const std::vector<Token>& tokens) {
+  std::string shape;
+  auto addVarying = [&shape] {
+    if (shape.empty() || shape.back() != kVaries) shape += kVaries;
+  };
+  size_t start = 0;
+  while (start < tokens.size()) {
+    size_t end = start;
+    int depth = 0;
+    for (; end < tokens.size(); ++end) {
+      const Token& token = tokens[end];
+      if (token.literal) continue;
+      if (token.text == "(") ++depth;
+      if (token.text == ")") --depth;
+      if (token.text == "+" && depth == 0) break;
+    }
+    bool allLiterals = true;
+    std::string callee, word;
+    for (size_t i = start; i < end; ++i) {
+      allLiterals = allLiterals && (tokens[i].literal || isBlank(tokens[i]));
+      if (isWordChar(tokens[i])) {
+        word += tokens[i].text;
         continue;
       }
-      char c = token.text[0];
-      if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-        word += c;
-        continue;
-      }
-      if (c == '(' && kMakers.contains(word)) {
-        // The first argument: up to a comma or the closing parenthesis at
-        // this depth. Adjacent literals are one literal.
-        int depth = 0;
-        std::string pending;
-        for (size_t j = i + 1; j < tokens.size(); ++j) {
-          if (tokens[j].literal) {
-            pending += tokens[j].text;
-            continue;
-          }
-          char d = tokens[j].text[0];
-          if (d == ' ' || d == '\n') continue;
-          if (!pending.empty()) messages.made.insert(normalize(pending));
-          pending.clear();
-          if (d == '(') ++depth;
-          if (d == ')' && depth-- == 0) break;
-          if (d == ',' && depth == 0) break;
-        }
-      }
+      if (tokens[i].text == "(" && callee.empty()) callee = word;
       word.clear();
     }
+    if (allLiterals) {
+      for (size_t i = start; i < end; ++i) {
+        if (tokens[i].literal) shape += tokens[i].text;
+      }
+    } else if (callee == "Quote") {
+      shape += '"';
+      shape += kVaries;
+      shape += '"';
+    } else {
+      addVarying();
+    }
+    start = end + 1;
   }
-  messages.made.erase("");
-  messages.literals.erase("");
+  return shape;
+}
+
+struct MadeMessage {
+  std::string shape;
+  // A message made alone can be the kind of Describe(kind, cause), which
+  // prints it with a cause after it.
+  bool mayTakeCause = false;
+  std::string file;
+};
+
+struct CodeMessages {
+  std::vector<MadeMessage> shown;
+  std::vector<MadeMessage> neverShown;
+  std::set<std::string, std::less<>> literals;  // of the sources
+};
+
+void addMessages(const std::string& source, const std::string& file,
+                 CodeMessages& messages) {
+  std::vector<Token> tokens = tokenize(source);
+  std::string word;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = tokens[i];
+    if (token.literal) messages.literals.insert(token.text);
+    if (isWordChar(token)) {
+      word += token.text;
+      continue;
+    }
+    const Maker* maker = nullptr;
+    for (const Maker& candidate : kMakers) {
+      if (word == candidate.name) maker = &candidate;
+    }
+    word.clear();
+    if (token.text != "(" || maker == nullptr) continue;
+    // The first argument: up to a comma or the closing parenthesis at this
+    // depth.
+    std::vector<Token> argument;
+    int depth = 0;
+    for (size_t j = i + 1; j < tokens.size(); ++j) {
+      if (isBlank(tokens[j])) continue;
+      const std::string& text = tokens[j].text;
+      if (!tokens[j].literal) {
+        if (text == "(") ++depth;
+        if ((text == ")" && depth-- == 0) || (text == "," && depth == 0)) {
+          break;
+        }
+      }
+      argument.push_back(tokens[j]);
+    }
+    MadeMessage made{argumentShape(argument), maker->name == "New", file};
+    if (maker->addsCause) made.shape += std::string(": ") + kVaries;
+    if (!hasFixedText(made.shape)) continue;
+    (maker->neverShown ? messages.neverShown : messages.shown)
+        .push_back(std::move(made));
+  }
+}
+
+CodeMessages codeMessages() {
+  CodeMessages messages;
+  for (const fs::path& file : messageSources()) {
+    addMessages(readFile(file), file.lexically_relative(sourceRoot()).string(),
+                messages);
+  }
   return messages;
 }
 
-// The fixed pieces of a documented message, where "<cause>" marks a part
-// that varies: "unknown archive type \"<type>\"" gives "unknown archive type".
-std::vector<std::string> fragments(const std::string& message) {
-  std::vector<std::string> pieces;
-  size_t at = 0;
-  while (at <= message.size()) {
-    size_t open = message.find('<', at);
-    std::string piece = message.substr(
-        at, open == std::string::npos ? std::string::npos : open - at);
-    if (!normalize(piece).empty()) pieces.push_back(normalize(piece));
-    if (open == std::string::npos) break;
-    size_t close = message.find('>', open);
-    if (close == std::string::npos) break;
-    at = close + 1;
-  }
-  return pieces;
-}
-
-// The tag lines of the DIAGNOSTICS section, with roff escapes undone and
-// italic text (the varying parts) shown as <text>.
-std::vector<std::string> manualMessages() {
-  std::istringstream page(readFile(sourceRoot() / "docs/acme-migrate.1"));
+// The tag lines of the DIAGNOSTICS section of a manual page, with roff
+// escapes undone and italic text (the varying parts) shown as <text>.
+std::vector<std::string> manualMessages(const std::string& page) {
+  std::istringstream lines(page);
   std::vector<std::string> messages;
   std::string line;
   bool inDiagnostics = false, tagNext = false;
-  while (std::getline(page, line)) {
+  while (std::getline(lines, line)) {
     if (line.starts_with(".SH")) {
       inDiagnostics = line == ".SH DIAGNOSTICS";
       continue;
@@ -265,119 +365,255 @@ std::vector<std::string> manualMessages() {
   return messages;
 }
 
-// The code spans in the first column of the tables of the "Messages"
-// section of the README.
-std::vector<std::string> readmeMessages() {
-  std::istringstream readme(readFile(sourceRoot() / "README.md"));
-  std::vector<std::string> messages;
-  std::string line;
-  bool inMessages = false;
-  while (std::getline(readme, line)) {
-    if (line.starts_with("## ")) {
-      inMessages = line == "## Messages";
-      continue;
-    }
-    if (!inMessages || !line.starts_with("|")) continue;
-    std::string cell = line.substr(1, line.find('|', 1) - 1);
-    for (size_t open = cell.find('`'); open != std::string::npos;) {
-      // A span may hold a back-tick when it is fenced by two.
-      std::string fence = cell.compare(open, 2, "``") == 0 ? "``" : "`";
-      size_t close = cell.find(fence, open + fence.size());
-      if (close == std::string::npos) break;
-      messages.push_back(normalize(
-          cell.substr(open + fence.size(), close - open - fence.size())));
-      open = cell.find('`', close + fence.size());
-    }
-  }
-  return messages;
+std::vector<std::string> manualMessages() {
+  return manualMessages(readFile(sourceRoot() / "docs/acme-migrate.1"));
 }
 
-std::set<std::string> documentedFragments(
-    const std::vector<std::string>& messages) {
-  std::set<std::string> all;
-  for (const std::string& message : messages) {
-    for (std::string& piece : fragments(message)) all.insert(piece);
+// The made message that prints the documented one, if any. Where the code
+// has a varying part, the document has one too, or text that is a whole
+// string literal of the code ("invalid syntax" after "parsing \"<text>\": ");
+// anything else names text the code does not print, such as quotes that
+// the code leaves out.
+const MadeMessage* printedBy(
+    const std::vector<MadeMessage>& made, const std::string& documented,
+    const std::set<std::string, std::less<>>& literals) {
+  const std::string shape = shapeOf(documented);
+  const auto accepts = [&literals](std::string_view fill) {
+    return fill == std::string_view(&kVaries, 1) || literals.contains(fill);
+  };
+  for (const MadeMessage& message : made) {
+    std::string madeShape = message.shape;
+    if (matches(madeShape, shape, accepts)) return &message;
+    madeShape += std::string(": ") + kVaries;
+    if (message.mayTakeCause && matches(madeShape, shape, accepts)) {
+      return &message;
+    }
   }
-  return all;
+  return nullptr;
+}
+
+TEST(DocsTest, TheScanReadsEachMessageAsItsShape) {
+  CodeMessages messages;
+  addMessages(
+      R"cc(
+        fatal("unable to open backup: " + archiveBytes.error().Message());
+        return Fail("flag needs an argument: -" + std::string(name));
+        errors::Describe(name + ": open compressed file", entry.error());
+        errors::New("parsing " + errors::Quote(text) + ": " + reason);
+        errors::New("zip: TOC declares impossible " + std::to_string(records) +
+                    " files in " + std::to_string(size) + " byte zip");
+        errors::Wrap(
+            "unable to add version "
+            "to backup archive",
+            err);
+        errors::Fail(errors::New("ACME not enabled"));
+        errors::Fail(err);
+        Error Wrap(std::string_view phrase, const Error& cause) {
+          errors::Describe(errReaderNotCreated(), reader.error());
+          fatal(err.Message());  // fatal("a comment")
+          errors::NewNeverShown("flag: help requested");
+          errors::WrapNeverShown("unable to write NotAfter", err);
+      )cc",
+      "example.cc", messages);
+  std::vector<std::string> shown, neverShown;
+  for (const MadeMessage& made : messages.shown) {
+    shown.push_back(::shown(made.shape));
+  }
+  for (const MadeMessage& made : messages.neverShown) {
+    neverShown.push_back(::shown(made.shape));
+  }
+  EXPECT_EQ(std::vector<std::string>({
+                "unable to open backup: <>",
+                "flag needs an argument: -<>",
+                "<>: open compressed file: <>",
+                "parsing \"<>\": <>",
+                "zip: TOC declares impossible <> files in <> byte zip",
+                "unable to add version to backup archive: <>",
+                "ACME not enabled",
+            }),
+            shown);
+  EXPECT_EQ(std::vector<std::string>(
+                {"flag: help requested", "unable to write NotAfter: <>"}),
+            neverShown);
+}
+
+TEST(DocsTest, TheManualPageIsReadAsTagsWithVaryingParts) {
+  const std::string page = R"roff(.SH OPTIONS
+.TP
+\fBnot a message\fR
+.SH DIAGNOSTICS
+Text before the tags.
+.TP
+\fIentry\fB: open compressed file: \fIcause\fR
+What it means.
+.TQ
+\fBparsing \(dq\fItext\fB\(dq: invalid syntax\fR
+.TP
+\fBflag needs an argument: \-\fIname\fR
+.SH EXAMPLES
+.TP
+\fBnot a message either\fR
+)roff";
+  EXPECT_EQ(std::vector<std::string>({
+                "<entry>: open compressed file: <cause>",
+                "parsing \"<text>\": invalid syntax",
+                "flag needs an argument: -<name>",
+            }),
+            manualMessages(page));
+}
+
+TEST(DocsTest, ADocumentedMessageMatchesTheShapeTheCodePrints) {
+  // The sources hold an empty literal too.
+  const std::set<std::string, std::less<>> literals = {"", "invalid syntax",
+                                                       "value out of range"};
+  struct Case {
+    std::string made;
+    bool mayTakeCause;
+    std::string documented;
+    bool printed;
+  } cases[] = {
+      {"unable to open backup: <>", false, "unable to open backup: <cause>",
+       true},
+      {"unable to open backup: <>", false, "unable to open backup", false},
+      {"unable to open backup: <>", false, "unable to open: <cause>", false},
+      {"<>: open compressed file: <>", false,
+       "<entry>: open compressed file: <cause>", true},
+      {"<>: open compressed file: <>", false, "open compressed file: <cause>",
+       false},
+      {"<>: open compressed file: <>", false,
+       "version: open compressed file: <cause>", false},
+      {"parsing \"<>\": <>", false, "parsing \"<text>\": invalid syntax", true},
+      {"parsing \"<>\": <>", false, "parsing \"<text>\": value out of range",
+       true},
+      {"parsing \"<>\": <>", false, "parsing \"<text>\": bad syntax", false},
+      {"parsing \"<>\": <>", false, "parsing <text>: invalid syntax", false},
+      {"parsing \"<>\": <>", false, "parsing \"<text>\": \"invalid syntax\"",
+       false},
+      {"unknown archive type \"<>\"", false, "unknown archive type \"<type>\"",
+       true},
+      {"unknown archive type <>", false, "unknown archive type \"<type>\"",
+       false},
+      {"zip: TOC declares impossible <> files in <> byte zip", false,
+       "zip: TOC declares impossible <count> files in <size> byte zip", true},
+      {"zip: TOC declares impossible <> files in <> byte zip", false,
+       "zip: TOC declares impossible <count> files", false},
+      {"unable to create archive reader", true,
+       "unable to create archive reader: <cause>", true},
+      {"unable to create archive reader", false,
+       "unable to create archive reader: <cause>", false},
+      {"flag needs an argument: -<>", false, "flag needs an argument: -<name>",
+       true},
+      {"flag needs an argument: -<>", false, "flag needs an argument: -",
+       false},
+      {"<> is the input archive", false, "<file> is the input archive", true},
+      {"<> is the input archive", false, " is the input archive", false},
+      {"file not found", true, "file not found", true},
+      {"tar: invalid tar header", false, "tar: invalid header", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<MadeMessage> made = {{shapeOf(c.made), c.mayTakeCause, ""}};
+    EXPECT_EQ(c.printed, printedBy(made, c.documented, literals) != nullptr)
+        << c.made << " / " << c.documented;
+  }
 }
 
 TEST(DocsTest, TheMessageScanFindsTheKnownMessages) {
   CodeMessages code = codeMessages();
-  // Guards the scan itself: a broken tokenizer would make the checks below
-  // pass vacuously.
+  // Guards the scan of the real sources: a scan that found nothing would
+  // make the checks below pass.
+  std::set<std::string> shapes;
+  for (const MadeMessage& made : code.shown) shapes.insert(shown(made.shape));
   for (const char* message :
        {"Please specify a v1 archive with the `--archive` flag",
-        "unable to open backup", "unable to parse old ACME certificate",
-        "unknown archive type", "open compressed file", "zip: checksum error",
-        "flag needs an argument",
-        "unable to encode partial static configuration"}) {
-    EXPECT_TRUE(code.made.contains(message)) << message;
+        "unable to open backup: <>", "unable to parse old ACME certificate: <>",
+        "unknown archive type \"<>\"", "<>: open compressed file: <>",
+        "zip: checksum error", "flag needs an argument: -<>",
+        "unable to encode partial static configuration: <>"}) {
+    EXPECT_TRUE(shapes.contains(message)) << message;
   }
-  EXPECT_GE(code.made.size(), 45u);
+  EXPECT_GE(shapes.size(), 45u);
+  EXPECT_FALSE(code.neverShown.empty());
   EXPECT_GE(manualMessages().size(), 45u);
-  EXPECT_GE(readmeMessages().size(), 45u);
-}
-
-TEST(DocsTest, ExceptionsAreStillInTheCode) {
-  CodeMessages code = codeMessages();
-  for (const auto& [message, reason] : kNotShownToOperators) {
-    EXPECT_TRUE(code.made.contains(message))
-        << "\"" << message << "\" is no longer made by the code; drop it from "
-        << "kNotShownToOperators (" << reason << ")";
-  }
-}
-
-void expectEveryCodeMessageIn(const std::string& document,
-                              const std::vector<std::string>& messages) {
-  std::set<std::string> documented = documentedFragments(messages);
-  for (const std::string& message : codeMessages().made) {
-    if (kNotShownToOperators.contains(message)) continue;
-    EXPECT_TRUE(documented.contains(message))
-        << "the code prints \"" << message << "\", which " << document
-        << " does not explain";
-  }
-}
-
-void expectEveryDocumentedMessageInCode(
-    const std::string& document, const std::vector<std::string>& messages) {
-  CodeMessages code = codeMessages();
-  for (const std::string& message : messages) {
-    for (const std::string& piece : fragments(message)) {
-      EXPECT_TRUE(code.literals.contains(piece))
-          << document << " documents \"" << message << "\", but \"" << piece
-          << "\" is not a message text of the code";
-    }
-  }
 }
 
 TEST(DocsTest, TheManualPageExplainsEveryMessage) {
-  expectEveryCodeMessageIn("docs/acme-migrate.1", manualMessages());
-}
-
-TEST(DocsTest, TheReadmeExplainsEveryMessage) {
-  expectEveryCodeMessageIn("README.md", readmeMessages());
+  const CodeMessages code = codeMessages();
+  const std::vector<std::string> documented = manualMessages();
+  for (const MadeMessage& made : code.shown) {
+    const std::vector<MadeMessage> one = {made};
+    bool explained = false;
+    for (const std::string& message : documented) {
+      if (printedBy(one, message, code.literals)) explained = true;
+    }
+    EXPECT_TRUE(explained)
+        << made.file << " makes \"" << shown(made.shape)
+        << "\", which the DIAGNOSTICS section of docs/acme-migrate.1 does not "
+           "explain (or mark the message as never shown where it is made)";
+  }
 }
 
 TEST(DocsTest, TheManualPageDocumentsOnlyMessagesOfTheCode) {
-  expectEveryDocumentedMessageInCode("docs/acme-migrate.1", manualMessages());
+  const CodeMessages code = codeMessages();
+  for (const std::string& message : manualMessages()) {
+    if (!hasFixedText(shapeOf(message))) continue;
+    EXPECT_NE(nullptr, printedBy(code.shown, message, code.literals))
+        << "docs/acme-migrate.1 documents \"" << message
+        << "\", which the code does not print";
+    const MadeMessage* hidden =
+        printedBy(code.neverShown, message, code.literals);
+    EXPECT_EQ(nullptr, hidden)
+        << "docs/acme-migrate.1 documents \"" << message << "\", which "
+        << (hidden ? hidden->file : "") << " says no operator sees";
+  }
 }
 
-TEST(DocsTest, TheReadmeDocumentsOnlyMessagesOfTheCode) {
-  expectEveryDocumentedMessageInCode("README.md", readmeMessages());
+// The lines of text from the line start up to the next line that starts
+// with next.
+std::string section(const std::string& text, const std::string& start,
+                    const std::string& next) {
+  std::istringstream in(text);
+  std::string found;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (inside && line.starts_with(next)) break;
+    if (line == start) inside = true;
+    if (inside) found += line + "\n";
+  }
+  return found;
 }
 
-TEST(DocsTest, TheManualPageAndTheReadmeListTheSameMessages) {
-  EXPECT_EQ(documentedFragments(manualMessages()),
-            documentedFragments(readmeMessages()));
+// The messages are listed once, in the manual page: the README says how
+// they are shaped and where to find them.
+TEST(DocsTest, TheReadmeLeavesTheMessagesToTheManualPage) {
+  const std::string messages =
+      section(readFile(sourceRoot() / "README.md"), "## Messages", "## ");
+  ASSERT_FALSE(messages.empty()) << "README.md has no \"## Messages\"";
+  std::string prose = messages;
+  std::replace(prose.begin(), prose.end(), '\n', ' ');
+  EXPECT_NE(std::string::npos, prose.find("man acme-migrate")) << messages;
+  EXPECT_NE(std::string::npos, prose.find("man ./docs/acme-migrate.1"))
+      << messages;
+  EXPECT_NE(std::string::npos, prose.find("DIAGNOSTICS")) << messages;
+  for (const std::string& line : [&] {
+         std::vector<std::string> all;
+         std::istringstream in(messages);
+         for (std::string line; std::getline(in, line);) all.push_back(line);
+         return all;
+       }()) {
+    EXPECT_FALSE(line.starts_with("|"))
+        << "README.md's Messages section holds a table again: " << line;
+  }
 }
 
-// Where the type is refused, both documents name the types that are
-// accepted, as the code spells them.
+// Where the manual page explains a refused type, and where the README
+// describes --archive, they name the types that are accepted, as the code
+// spells them.
 TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
-  std::istringstream readme(readFile(sourceRoot() / "README.md"));
+  std::istringstream usage(
+      section(readFile(sourceRoot() / "README.md"), "## Usage", "## "));
   std::string row;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("| `unknown archive type")) row = line;
+  for (std::string line; std::getline(usage, line);) {
+    if (line.starts_with("| `--archive`")) row = line;
   }
   std::istringstream page(readFile(sourceRoot() / "docs/acme-migrate.1"));
   std::string entry;
@@ -397,21 +633,6 @@ TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
         entry.find(".BR " + std::string(type) + " ") != std::string::npos)
         << entry;
   }
-}
-
-// The lines of text from the line start up to the next line that starts
-// with next.
-std::string section(const std::string& text, const std::string& start,
-                    const std::string& next) {
-  std::istringstream in(text);
-  std::string found;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (inside && line.starts_with(next)) break;
-    if (line == start) inside = true;
-    if (inside) found += line + "\n";
-  }
-  return found;
 }
 
 // What a text says of the static builds: the architectures of the tarballs

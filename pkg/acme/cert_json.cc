@@ -48,7 +48,8 @@ errors::Error AppendCertificateJSONWithBase64(
                            certificate.NotAfter.Nanoseconds,
                            certificate.NotAfter.OffsetSeconds)) {
     out.resize(start);
-    return errors::Wrap("unable to write NotAfter", err);
+    // Never shown: an X.509 expiry has a four-digit year and no offset.
+    return errors::WrapNeverShown("unable to write NotAfter", err);
   }
   out += ",\"ConfigID\":";
   json::AppendString(out, certificate.ConfigID);

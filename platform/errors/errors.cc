@@ -26,6 +26,12 @@ Error Wrap(std::string_view phrase, const Error& cause) {
       Error::Node{std::move(message), cause.node_}));
 }
 
+Error NewNeverShown(std::string message) { return New(std::move(message)); }
+
+Error WrapNeverShown(std::string_view phrase, const Error& cause) {
+  return Wrap(phrase, cause);
+}
+
 Error Describe(std::string_view phrase, const Error& cause) {
   std::string message(phrase);
   message += ": ";

@@ -56,6 +56,15 @@ Error Describe(std::string_view phrase, const Error& cause);
 // its kind that still says what caused it.
 Error Describe(const Error& kind, const Error& cause);
 
+// New and Wrap for a message that never reaches an operator: the normal end
+// of a walk, a signal that prints something else, a misuse the callers rule
+// out, a check the command never runs. The error is the same as New's or
+// Wrap's; the name tells the reader, and the check of the manual page's
+// message list, that no operator needs it explained. Each call says why in
+// a comment beside it.
+Error NewNeverShown(std::string message);
+Error WrapNeverShown(std::string_view phrase, const Error& cause);
+
 // Whether target is err itself or any cause along err's chain.
 bool Is(const Error& err, const Error& target);
 

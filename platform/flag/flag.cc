@@ -38,7 +38,9 @@ std::string IndentLines(std::string_view text) {
 }  // namespace
 
 const errors::Error& ErrHelp() {
-  static const errors::Error err = errors::New("flag: help requested");
+  // Help prints the usage listing; this only tells the caller to stop.
+  static const errors::Error err =
+      errors::NewNeverShown("flag: help requested");
   return err;
 }
 

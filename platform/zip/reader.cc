@@ -164,11 +164,6 @@ Error ParseCentralHeader(FieldReader& in, File& file) {
   return ApplyZip64Extra(extra, file);
 }
 
-std::string ImpossibleCountMessage(uint64_t records, size_t archiveSize) {
-  return "zip: TOC declares impossible " + std::to_string(records) +
-         " files in " + std::to_string(archiveSize) + " byte zip";
-}
-
 // Inflates into buffer, which is reused: it only ever grows.
 Error Inflate(libdeflate_decompressor* decompressor,
               std::string_view compressed, uint64_t uncompressedSize,
@@ -256,7 +251,8 @@ Result<Reader> Reader::New(std::string_view archive) {
 
   if (end.records > archive.size() / kLocalHeaderLength) {
     return Fail(platform::errors::New(
-        ImpossibleCountMessage(end.records, archive.size())));
+        "zip: TOC declares impossible " + std::to_string(end.records) +
+        " files in " + std::to_string(archive.size()) + " byte zip"));
   }
 
   std::vector<File> files;
@@ -282,8 +278,10 @@ Result<Reader> Reader::New(std::string_view archive) {
 
 Result<Entry> Reader::OpenEntry(size_t index) const {
   if (index >= files_.size()) {
-    return Fail(platform::errors::New("zip: no entry at index " +
-                                      std::to_string(index)));
+    // Callers take their indexes from Files(): only a caller's mistake,
+    // never an archive, gets here.
+    return Fail(platform::errors::NewNeverShown("zip: no entry at index " +
+                                                std::to_string(index)));
   }
   const File& file = files_[index];
   const uint64_t archiveSize = archive_.size();

@@ -15,14 +15,18 @@ const Error& errFileNotFound() {
 const Error& EndOfArchive() { return errors::EndOfStream(); }
 
 const Error& errStaleEntry() {
+  // The command reads each entry's content before it asks for the next.
   static const Error kStaleEntry =
-      errors::New("archive entry read after its reader moved on");
+      errors::NewNeverShown("archive entry read after its reader moved on");
   return kStaleEntry;
 }
 
 const Error& errNotOpen(std::string_view type) {
-  static const Error kTarNotOpen = errors::New("tar archive is not open");
-  static const Error kZipNotOpen = errors::New("zip archive is not open");
+  // The command never uses a reader after its Close.
+  static const Error kTarNotOpen =
+      errors::NewNeverShown("tar archive is not open");
+  static const Error kZipNotOpen =
+      errors::NewNeverShown("zip archive is not open");
   return type == archive::kZip ? kZipNotOpen : kTarNotOpen;
 }
 

@@ -49,7 +49,8 @@ errors::Error AppendRegistrationRecordJSON(
     members.Key("\"externalAccountBinding\":");
     if (errors::Error err =
             json::AppendCompact(out, body.ExternalAccountBinding)) {
-      return errors::Wrap("invalid externalAccountBinding", err);
+      // Never shown: the binding is raw JSON the reader already accepted.
+      return errors::WrapNeverShown("invalid externalAccountBinding", err);
     }
   }
   out += '}';
