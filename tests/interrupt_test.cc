@@ -323,7 +323,8 @@ TEST_F(InterruptTest, SignalsIgnoredAtStartStayIgnored) {
     EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, c.call))) << run.log;
     if (c.ignored) {
       EXPECT_EQ(0, run.run.status) << run.run.err << run.log;
-      expectOutputs(true, true);
+      // A run that stopped left no complete archive to read back.
+      if (run.run.status == 0) expectOutputs(true, true);
     } else {
       expectEndedBy(run, c.interrupt);
       expectOutputs(false, false);
