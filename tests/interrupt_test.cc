@@ -89,21 +89,22 @@ struct Traced {
   std::string log;  // strace's own output, descriptors shown with paths
 };
 
-// Runs the tool on in.tar in dir under strace with straceArgs. Core files
-// are allowed as a shell with `ulimit -c unlimited` allows them.
-//
-// Standard output goes to /dev/null unless the test says otherwise: the
-// tool buffers it by block there and never writes it before the end, so
-// that every write of an interrupted run is an output's.
+// Standard output to /dev/null: the tool buffers it by block there and
+// writes it only at the end, so that an interrupted run writes nothing but
+// its outputs.
+RunOptions outputDiscarded() {
+  return RunOptions{.standardOutput = Output::kDiscarded};
+}
+
+// Runs the tool on in.tar in dir under strace with straceArgs, set up as
+// options say. Core files are allowed as a shell with `ulimit -c unlimited`
+// allows them.
 Traced runTraced(const std::string& dir,
                  const std::vector<std::string>& straceArgs,
-                 Output output = Output::kDiscarded,
-                 std::vector<int> ignoredSignals = {}) {
+                 RunOptions options = outputDiscarded()) {
   TempDir capture;
   const std::string logPath = capture.file("strace.log");
-  RunOptions options{.coreFiles = true,
-                     .ignoredSignals = std::move(ignoredSignals),
-                     .standardOutput = output};
+  options.coreFiles = true;
   options.tracer = {"strace", "-o", logPath, "-y"};
   options.tracer.insert(options.tracer.end(), straceArgs.begin(),
                         straceArgs.end());
@@ -198,9 +199,16 @@ enum class Target {
   // output goes to /dev/null.
   kOutputs,
   // Standard output, a file, which the inventory's first line goes to once
-  // the input is read and scanned and before any output is created.
+  // the input is read and scanned and before any output is created. Only
+  // the calls on that file are counted.
   kInventory,
 };
+
+// A write well inside the archive's, in either build: the archive goes out
+// in some forty writes of 64 KiB, and a sanitized binary makes about ten
+// small writes of its own before them (checks of a type on its first use).
+// Each test checks that the signal landed in the folder.
+constexpr int kArchiveWrite = 20;
 
 // A moment of the run: the system call at which the signal arrives, and
 // which outputs are new by then.
@@ -215,7 +223,8 @@ struct Moment {
 
 const Moment kMoments[] = {
     {"before any output exists", "write", 1, Target::kInventory, false, false},
-    {"during the archive's write", "write", 3, Target::kOutputs, false, false},
+    {"during the archive's write", "write", kArchiveWrite, Target::kOutputs,
+     false, false},
     // The signal waits while the new file takes a name; the name then goes.
     {"as the archive takes its name", "linkat", 1, Target::kOutputs, false,
      false},
@@ -257,17 +266,21 @@ class InterruptAtTest
 
 TEST_P(InterruptAtTest, LeavesEarlierOrCompleteOutputsOnly) {
   const auto& [moment, interrupt] = GetParam();
+  const std::string injection =
+      injectSignal(moment.call, interrupt.name, moment.when);
   const bool inventory = moment.target == Target::kInventory;
+  TempDir capture;
+  const std::string printed = capture.file("stdout");
   const Traced run =
-      runTraced(dir_.path(),
-                {"-e", injectSignal(moment.call, interrupt.name, moment.when)},
-                inventory ? Output::kFile : Output::kDiscarded);
+      inventory ? runTraced(dir_.path(), {"-P", printed, "-e", injection},
+                            RunOptions{.standardOutput = Output::kFile,
+                                       .outputFile = printed})
+                : runTraced(dir_.path(), {"-e", injection});
   expectEndedBy(run, interrupt);
   // The signal came where the moment says.
   const std::string landing = callBeforeSignal(run.log, moment.call);
   if (inventory) {
     EXPECT_TRUE(landing.starts_with("write(1<")) << landing;
-    EXPECT_EQ(std::string::npos, run.log.find("O_TMPFILE")) << run.log;
     EXPECT_EQ("Found 2 ACME accounts:\n", run.run.out);
   } else {
     EXPECT_TRUE(namesTheFolder(landing)) << landing;
@@ -299,12 +312,12 @@ TEST_F(InterruptTest, SignalsIgnoredAtStartStayIgnored) {
     int when;
     bool ignored;
   } cases[] = {
-      {{SIGHUP, "HUP"}, "write", 3, true},
-      {{SIGINT, "INT"}, "write", 3, true},
+      {{SIGHUP, "HUP"}, "write", kArchiveWrite, true},
+      {{SIGINT, "INT"}, "write", kArchiveWrite, true},
       // Held while the new file takes its name, then let in.
       {{SIGHUP, "HUP"}, "linkat", 1, true},
       {{SIGINT, "INT"}, "linkat", 2, true},
-      {{SIGTERM, "TERM"}, "write", 3, false},
+      {{SIGTERM, "TERM"}, "write", kArchiveWrite, false},
       {{SIGQUIT, "QUIT"}, "linkat", 1, false},
   };
   for (const Case& c : cases) {
@@ -313,7 +326,8 @@ TEST_F(InterruptTest, SignalsIgnoredAtStartStayIgnored) {
     SetUp();
     const Traced run = runTraced(
         dir_.path(), {"-e", injectSignal(c.call, c.interrupt.name, c.when)},
-        Output::kDiscarded, {SIGHUP, SIGINT});
+        RunOptions{.ignoredSignals = {SIGHUP, SIGINT},
+                   .standardOutput = Output::kDiscarded});
     // The signal did arrive, at a call on the folder.
     EXPECT_NE(std::string::npos,
               run.log.find("--- SIG" + std::string(c.interrupt.name) +
@@ -339,8 +353,9 @@ TEST_F(InterruptTest, PrintedLinesOutliveAnInterruption) {
     SCOPED_TRACE(output == Output::kFile ? "file" : "pipe");
     SetUp();
     // At the archive's sync, once all its bytes are written.
-    const Traced run = runTraced(
-        dir_.path(), {"-e", injectSignal("fdatasync", "TERM", 1)}, output);
+    const Traced run =
+        runTraced(dir_.path(), {"-e", injectSignal("fdatasync", "TERM", 1)},
+                  RunOptions{.standardOutput = output});
     expectEndedBy(run, kInterrupts[1]);
     EXPECT_EQ(kPrinted, run.run.out);
     expectOutputs(false, false);
@@ -358,8 +373,8 @@ TEST_F(InterruptTest, KillDuringTheArchivesWriteLeavesNoNewFile) {
   ASSERT_GE(unnamed, 0) << fileSystem << " at " << dir_.path()
                         << " offers no unnamed files";
   close(unnamed);
-  const Traced run =
-      runTraced(dir_.path(), {"-e", injectSignal("write", "KILL", 3)});
+  const Traced run = runTraced(
+      dir_.path(), {"-e", injectSignal("write", "KILL", kArchiveWrite)});
   EXPECT_EQ(SIGKILL, run.run.signal) << run.log;
   EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, "write"))) << run.log;
   expectOutputs(false, false);
@@ -377,8 +392,8 @@ TEST_F(InterruptTest, QuitWritesNoCoreFile) {
                  << ReadFile("/proc/sys/kernel/core_pattern")
                  << "), so a core file of the tool could not be seen";
   }
-  const Traced run =
-      runTraced(dir_.path(), {"-e", injectSignal("write", "QUIT", 3)});
+  const Traced run = runTraced(
+      dir_.path(), {"-e", injectSignal("write", "QUIT", kArchiveWrite)});
   expectEndedBy(run, kInterrupts[3]);
   EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, "write"))) << run.log;
   expectOutputs(false, false);

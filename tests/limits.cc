@@ -195,7 +195,8 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
   std::vector<char*> environmentPointers = pointersTo(environment);
 
   platform::testutil::TempDir capture;
-  const std::string outPath = capture.file("stdout");
+  const std::string outPath =
+      options.outputFile.empty() ? capture.file("stdout") : options.outputFile;
   const std::string errPath = capture.file("stderr");
   const Descriptor input = openOrThrow("/dev/null", O_RDONLY);
   Descriptor output;   // the child's end

@@ -46,6 +46,9 @@ struct RunOptions {
   // cannot run under a tracer, so a sanitized binary runs without it.
   std::vector<std::string> tracer = {};
   Output standardOutput = Output::kFile;
+  // The file of Output::kFile, for a test that must name it beforehand;
+  // empty for one of the launcher's own.
+  std::string outputFile = {};
   // Standard error goes where standard output goes (2>&1): both in out, in
   // the order the tool wrote them, and err stays empty.
   bool errorsWithOutput = false;
