@@ -90,8 +90,7 @@ struct Traced {
 };
 
 // Standard output to /dev/null: the tool buffers it by block there and
-// writes it only at the end, so that an interrupted run writes nothing but
-// its outputs.
+// writes it only at the end, so that an interrupted run writes none of it.
 RunOptions outputDiscarded() {
   return RunOptions{.standardOutput = Output::kDiscarded};
 }
