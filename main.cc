@@ -1,5 +1,8 @@
 // acme-migrate: turns a v1 backup archive into a v2 backup archive and a
 // partial v2 static configuration.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -40,9 +43,21 @@ void reportInventory(const migrate::acmeInventory& inventory) {
   print("\n");
 }
 
+// A signal ends the run without flushing stdio's buffer. In a file or a
+// pipe each line goes out as it is printed, so that an interrupted run
+// leaves there the lines it printed; a terminal is line-buffered already.
+void lineBufferFilesAndPipes() {
+  struct stat output {};
+  if (::fstat(STDOUT_FILENO, &output) == 0 &&
+      (S_ISREG(output.st_mode) || S_ISFIFO(output.st_mode))) {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  lineBufferFilesAndPipes();
   // The run holds every private key of the cluster: none of it goes into a
   // core file, and no new file of an interrupted run stays behind.
   platform::process::DisableCoreDumps();
@@ -80,15 +95,12 @@ int main(int argc, char** argv) {
 
   auto acmeConfig = migrate::findOldACMECfg(*archiveBytes, archiveType);
   if (!acmeConfig) fatal(acmeConfig.error().Message());
+  // The version gate and the configuration opened readers over the same
+  // bytes, so this one opens too: any failure here is in the walk.
   auto inventory = migrate::findACMEResources(*archiveBytes, archiveType);
   if (!inventory) {
-    const platform::errors::Error& err = inventory.error();
-    // As for the static configuration, a reader that cannot be created is
-    // the whole message.
-    if (platform::errors::Is(err, migrate::errReaderNotCreated())) {
-      fatal(err.Message());
-    }
-    fatal("unable to read ACME resources from archive: " + err.Message());
+    fatal("unable to read ACME resources from archive: " +
+          inventory.error().Message());
   }
   reportInventory(*inventory);
 

@@ -25,8 +25,9 @@ using platform::testutil::TempDir;
 using platform::testutil::WriteFile;
 using testing_harness::base64;
 using testing_harness::fatalMessage;
-using testing_harness::Limits;
-using testing_harness::runToolLimited;
+using testing_harness::Output;
+using testing_harness::RunOptions;
+using testing_harness::runTool;
 
 const std::string kConfig =
     R"({"ACME":{"Email":"ops@example.com","HTTPChallenge":{"EntryPoint":"web"}}})";
@@ -83,10 +84,10 @@ struct Outcome {
 };
 
 Outcome run(const TempDir& dir, const std::string& type,
-            const std::string& confType, const Limits& limits) {
-  const auto result = runToolLimited(
-      {"--archive", "in." + type, "--static-conf-type", confType}, dir.path(),
-      limits);
+            const std::string& confType, const RunOptions& options) {
+  const auto result =
+      runTool({"--archive", "in." + type, "--static-conf-type", confType},
+              dir.path(), options);
   return {result.status, fatalMessage(result.err), result.out};
 }
 
@@ -146,7 +147,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
       TempDir dir;
       WriteFile(dir.file("in." + type), MakeArchive(type, c.input));
       const Outcome outcome =
-          run(dir, type, "yaml", Limits{.fileSizeBytes = c.limit});
+          run(dir, type, "yaml", RunOptions{.fileSizeBytes = c.limit});
       EXPECT_EQ(1, outcome.status);
       EXPECT_EQ(kArchiveStop + c.phrase + ": write backup-v2." + type +
                     ": file too large",
@@ -157,7 +158,8 @@ TEST(FaultsTest, FileSizeLimitStopsTheArchive) {
       EXPECT_TRUE(outcome.out.ends_with(
           "Edit it or add it to an existing static configuration file.\n"));
       // Neither the cut archive nor the second output is on disk.
-      EXPECT_EQ((std::vector<std::string>{"in." + type}), FolderNames(dir.path()));
+      EXPECT_EQ((std::vector<std::string>{"in." + type}),
+                FolderNames(dir.path()));
     }
   }
 }
@@ -172,12 +174,13 @@ TEST(FaultsTest, ClosingStructuresThatDoNotFitStopTheRun) {
     TempDir dir;
     WriteFile(dir.file("in." + type),
               MakeArchive(type, archiveInput(3, 3000, true)));
-    const Outcome whole = run(dir, type, "yaml", Limits{});
+    const Outcome whole = run(dir, type, "yaml", RunOptions{});
     ASSERT_EQ(0, whole.status) << whole.message;
     const std::string archive = ReadFile(dir.file("backup-v2." + type));
     const std::string document = ReadFile(dir.file("partial-static-conf.yaml"));
     const uint64_t limit = archive.size() - (type == "tar" ? 512 : 10);
-    const Outcome cut = run(dir, type, "yaml", Limits{.fileSizeBytes = limit});
+    const Outcome cut =
+        run(dir, type, "yaml", RunOptions{.fileSizeBytes = limit});
     EXPECT_EQ(1, cut.status);
     EXPECT_EQ(kArchiveStop + "unable to finish new archive: write backup-v2." +
                   type + ": file too large",
@@ -197,7 +200,7 @@ TEST(FaultsTest, FileSizeLimitStopsTheDocument) {
     TempDir dir;
     WriteFile(dir.file("in.tar"), MakeArchive("tar", bigDocumentInput()));
     const Outcome outcome =
-        run(dir, "tar", confType, Limits{.fileSizeBytes = kFileLimit});
+        run(dir, "tar", confType, RunOptions{.fileSizeBytes = kFileLimit});
     EXPECT_EQ(1, outcome.status);
     const std::string cause =
         "write partial-static-conf." + confType + ": file too large";
@@ -227,7 +230,7 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
       TempDir dir;
       WriteFile(dir.file("in." + type), MakeArchive(type, bigDocumentInput()));
       std::filesystem::create_directory(dir.file("backup-v2." + type));
-      const Outcome outcome = run(dir, type, "yaml", Limits{});
+      const Outcome outcome = run(dir, type, "yaml", RunOptions{});
       EXPECT_EQ(1, outcome.status);
       EXPECT_EQ(kArchiveStop +
                     "unable to create new archive file: open backup-v2." +
@@ -241,7 +244,7 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
       WriteFile(dir.file("in." + type), MakeArchive(type, bigDocumentInput()));
       std::filesystem::create_directory(
           dir.file("partial-static-conf." + confType));
-      const Outcome outcome = run(dir, type, confType, Limits{});
+      const Outcome outcome = run(dir, type, confType, RunOptions{});
       EXPECT_EQ(1, outcome.status);
       EXPECT_EQ(kDocumentStop +
                     "unable to create partial static configuration file: "
@@ -257,6 +260,37 @@ TEST(FaultsTest, FolderInPlaceOfEachOutput) {
   }
 }
 
+// The fatal line comes after every line printed before it when both go to
+// one place (2>&1), wherever that is. The tool writes a line to a file or a
+// pipe as it prints it; to a socket only when its buffer fills or the fatal
+// stop flushes it.
+TEST(FaultsTest, TheFatalLineFollowsThePrintedLines) {
+  const struct Case {
+    const char* name;
+    Output output;
+  } cases[] = {{"file", Output::kFile},
+               {"pipe", Output::kPipe},
+               {"socket", Output::kSocket}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFile(dir.file("in.tar"), MakeArchive("tar", bigDocumentInput()));
+    std::filesystem::create_directory(dir.file("backup-v2.tar"));
+    const auto result = runTool(
+        {"--archive", "in.tar"}, dir.path(),
+        RunOptions{.standardOutput = c.output, .errorsWithOutput = true});
+    EXPECT_EQ(1, result.status);
+    const std::string printed =
+        printedBeforeWriting(kBigDocumentInventory, "tar", "yaml");
+    ASSERT_TRUE(result.out.starts_with(printed)) << result.out;
+    EXPECT_EQ(kArchiveStop +
+                  "unable to create new archive file: open backup-v2.tar: "
+                  "is a directory",
+              fatalMessage(result.out.substr(printed.size())))
+        << result.out;
+  }
+}
+
 // Run as an ordinary user: root writes into a read-only folder.
 TEST(FaultsTest, ReadOnlyFolder) {
   for (std::string type : {"tar", "zip"}) {
@@ -266,7 +300,7 @@ TEST(FaultsTest, ReadOnlyFolder) {
     chmod(dir.file("in." + type).c_str(), 0644);
     chmod(dir.path().c_str(), 0555);
     const Outcome outcome =
-        run(dir, type, "yaml", Limits{.unprivileged = true});
+        run(dir, type, "yaml", RunOptions{.unprivileged = true});
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(1, outcome.status);
     EXPECT_EQ(kArchiveStop +

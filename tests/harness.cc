@@ -12,7 +12,7 @@ namespace testing_harness {
 
 RunResult runTool(const std::vector<std::string>& args,
                   const std::string& cwd) {
-  return runToolLimited(args, cwd, Limits{});
+  return runTool(args, cwd, RunOptions{});
 }
 
 std::string fatalMessage(const std::string& err) {

@@ -12,11 +12,13 @@ namespace testing_harness {
 
 struct RunResult {
   int status = -1;  // exit status, or 128 + signal
+  int signal = 0;   // the signal that ended it; 0 when it exited
   std::string out;
   std::string err;
 };
 
-// Runs the binary named by ACME_MIGRATE_BIN with args in cwd.
+// Runs the binary named by ACME_MIGRATE_BIN with args in cwd, its output
+// captured in files (tests/limits.h sets up other runs).
 RunResult runTool(const std::vector<std::string>& args, const std::string& cwd);
 
 // The fatal line without its "YYYY/MM/DD hh:mm:ss " prefix; empty when the

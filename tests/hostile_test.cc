@@ -23,9 +23,9 @@ using platform::testutil::TempDir;
 using platform::testutil::WriteFile;
 using testing_harness::fatalMessage;
 using testing_harness::kHostileMemoryBytes;
-using testing_harness::Limits;
 using testing_harness::readArchive;
-using testing_harness::runToolLimited;
+using testing_harness::RunOptions;
+using testing_harness::runTool;
 using testing_harness::sanitizedBinary;
 
 const std::string kConfig = R"({"ACME":{"Email":"ops@example.com"}})";
@@ -237,9 +237,8 @@ void runCase(const Case& c) {
   const std::string file = "hostile." + c.type;
   const std::string bytes = c.archive();
   WriteFile(dir.file(file), bytes);
-  const auto result =
-      runToolLimited({"--archive", file}, dir.path(),
-                     Limits{.memoryBytes = kHostileMemoryBytes});
+  const auto result = runTool({"--archive", file}, dir.path(),
+                              RunOptions{.memoryBytes = kHostileMemoryBytes});
   if (c.message.empty()) {
     EXPECT_EQ(0, result.status) << result.err;
     EXPECT_EQ("", result.err);

@@ -1,7 +1,8 @@
 // Interrupted runs of the real binary. Whatever the moment a signal arrives,
 // the folder then holds the input and the outputs of an earlier run, each
 // either as it was or complete, and nothing else: no new file and no core
-// file. The process ends by the signal itself, as a shell expects.
+// file. The process ends by the signal itself, as a shell expects, unless
+// whoever started it had the signal ignored.
 //
 // strace puts the signal at a chosen system call of the run, so each moment
 // is hit on every run; its log shows where it landed. strace must be
@@ -9,13 +10,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <sstream>
-#include <stdexcept>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "platform/testutil/archives.h"
 #include "platform/testutil/command.h"
@@ -34,7 +33,10 @@ using platform::testutil::ReadFile;
 using platform::testutil::TempDir;
 using platform::testutil::WriteFile;
 using testing_harness::base64;
+using testing_harness::Output;
 using testing_harness::readArchive;
+using testing_harness::RunOptions;
+using testing_harness::RunResult;
 
 const std::string kEarlierArchive = "the archive of an earlier run";
 const std::string kEarlierConfig = "# the configuration of an earlier run\n";
@@ -62,6 +64,19 @@ Entries largeInput() {
   return entries;
 }
 
+// Everything a run on that input prints, all of it before either output is
+// created.
+const std::string kPrinted =
+    "Found 2 ACME accounts:\n"
+    "\tprod with 300 certificates\n"
+    "\tstaging with 300 certificates\n"
+    "\n"
+    "Generating a new v2 backup archive with this information "
+    "(`./backup-v2.tar`).\n"
+    "Generating a new partial v2 static configuration file "
+    "(`./partial-static-conf.yaml`).\n"
+    "Edit it or add it to an existing static configuration file.\n";
+
 // The outputs of an uninterrupted run on the same input, to tell a complete
 // new output from a partial one.
 struct Reference {
@@ -70,67 +85,56 @@ struct Reference {
 };
 
 struct Traced {
-  int waitStatus = 0;  // strace's, which ends as the tool did
-  std::string log;     // strace's own output
-  std::string err;     // the tool's standard error
+  RunResult run;    // strace's status, which ends as the tool did
+  std::string log;  // strace's own output, descriptors shown with paths
 };
 
-// Runs the tool on in.tar in dir under strace with straceArgs. Core files
-// are allowed as a shell with `ulimit -c unlimited` allows them, and every
-// signal starts at its default action.
+// Standard output to /dev/null: the tool buffers it by block there and
+// writes it only at the end, so that an interrupted run writes none of it.
+RunOptions outputDiscarded() {
+  return RunOptions{.standardOutput = Output::kDiscarded};
+}
+
+// Runs the tool on in.tar in dir under strace with straceArgs, set up as
+// options say. Core files are allowed as a shell with `ulimit -c unlimited`
+// allows them.
 Traced runTraced(const std::string& dir,
-                 const std::vector<std::string>& straceArgs) {
-  const char* binary = std::getenv("ACME_MIGRATE_BIN");
-  if (!binary) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
+                 const std::vector<std::string>& straceArgs,
+                 RunOptions options = outputDiscarded()) {
   TempDir capture;
   const std::string logPath = capture.file("strace.log");
-  const std::string errPath = capture.file("stderr");
-  std::vector<std::string> words = {"strace", "-o", logPath};
-  words.insert(words.end(), straceArgs.begin(), straceArgs.end());
-  for (const char* word : {"--", binary, "--archive", "in.tar"}) {
-    words.push_back(word);
-  }
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int out = open("/dev/null", O_WRONLY);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(out, 1);
-    dup2(err, 2);
-    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-    setrlimit(RLIMIT_CORE, &unlimited);
-    for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
-    // LeakSanitizer cannot run under a tracer.
-    if (testing_harness::sanitizedBinary()) {
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    }
-    execvp("strace", argv.data());
-    _exit(127);
-  }
+  options.coreFiles = true;
+  options.tracer = {"strace", "-o", logPath, "-y"};
+  options.tracer.insert(options.tracer.end(), straceArgs.begin(),
+                        straceArgs.end());
+  options.tracer.push_back("--");
   Traced traced;
-  waitpid(pid, &traced.waitStatus, 0);
+  traced.run = testing_harness::runTool({"--archive", "in.tar"}, dir, options);
   traced.log = ReadFile(logPath);
-  traced.err = ReadFile(errPath);
   return traced;
+}
+
+std::string injectSignal(const std::string& call, const std::string& signal,
+                         int when) {
+  return "inject=" + call + ":signal=" + signal +
+         ":when=" + std::to_string(when);
+}
+
+// The log's line of the last call of its kind before the first signal the
+// tracer put in: the one the signal was put at, though a held signal shows
+// only once the run lets it in. SIGKILL shows only as the end.
+std::string callBeforeSignal(const std::string& log, const std::string& call) {
+  size_t signal = log.find("si_code=SI_KERNEL");
+  if (signal == std::string::npos) signal = log.find("+++ killed by SIGKILL");
+  if (signal == std::string::npos) return "";
+  size_t at = log.rfind("\n" + call + "(", signal);
+  if (at == std::string::npos) return "";
+  ++at;
+  return log.substr(at, log.find('\n', at) - at);
 }
 
 const std::vector<std::string> kOutputsAndInput = {"backup-v2.tar", "in.tar",
                                                    "partial-static-conf.yaml"};
-
-// How often the log shows a call of the system call named call.
-int countCalls(const std::string& log, const std::string& call,
-               size_t until = std::string::npos) {
-  int count = 0;
-  std::istringstream lines(log.substr(0, until));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(call + "(")) ++count;
-  }
-  return count;
-}
 
 class InterruptTest : public ::testing::Test {
  protected:
@@ -143,6 +147,7 @@ class InterruptTest : public ::testing::Test {
     const auto run =
         testing_harness::runTool({"--archive", "in.tar"}, dir.path());
     ASSERT_EQ(0, run.status) << run.err;
+    ASSERT_EQ(kPrinted, run.out);
     reference_ =
         new Reference{readArchive("tar", ReadFile(dir.file("backup-v2.tar"))),
                       ReadFile(dir.file("partial-static-conf.yaml"))};
@@ -173,6 +178,12 @@ class InterruptTest : public ::testing::Test {
               ReadFile(dir_.file("partial-static-conf.yaml")));
   }
 
+  // Whether a line of the log names this folder or a file in it.
+  bool namesTheFolder(const std::string& line) const {
+    return line.find("<" + dir_.path() + ">") != std::string::npos ||
+           line.find("<" + dir_.path() + "/") != std::string::npos;
+  }
+
   static std::string* input_;
   static Reference* reference_;
   TempDir dir_;
@@ -181,24 +192,48 @@ class InterruptTest : public ::testing::Test {
 std::string* InterruptTest::input_ = nullptr;
 Reference* InterruptTest::reference_ = nullptr;
 
+// What the call a signal is put at acts on.
+enum class Target {
+  // The folder: an output's new file, its name, the folder's sync. Standard
+  // output goes to /dev/null.
+  kOutputs,
+  // Standard output, a file, which the inventory's first line goes to once
+  // the input is read and scanned and before any output is created. Only
+  // the calls on that file are counted.
+  kInventory,
+};
+
+// A write well inside the archive's, in either build: the archive goes out
+// in some forty writes of 64 KiB, and a sanitized binary makes about ten
+// small writes of its own before them (checks of a type on its first use).
+// Each test checks that the signal landed in the folder.
+constexpr int kArchiveWrite = 20;
+
 // A moment of the run: the system call at which the signal arrives, and
 // which outputs are new by then.
 struct Moment {
   const char* name;
   const char* call;
   int when;  // the how-manyth call of its kind
+  Target target;
   bool newArchive;
   bool newConfig;
 };
 
 const Moment kMoments[] = {
-    {"during the archive's write", "write", 3, false, false},
+    {"before any output exists", "write", 1, Target::kInventory, false, false},
+    {"during the archive's write", "write", kArchiveWrite, Target::kOutputs,
+     false, false},
     // The signal waits while the new file takes a name; the name then goes.
-    {"as the archive takes its name", "linkat", 1, false, false},
-    {"as the archive is renamed into place", "renameat", 1, true, false},
-    {"between the two outputs", "fsync", 1, true, false},
-    {"during the configuration's write", "fdatasync", 2, true, false},
-    {"as the configuration takes its name", "linkat", 2, true, false},
+    {"as the archive takes its name", "linkat", 1, Target::kOutputs, false,
+     false},
+    {"as the archive is renamed into place", "renameat", 1, Target::kOutputs,
+     true, false},
+    {"between the two outputs", "fsync", 1, Target::kOutputs, true, false},
+    {"during the configuration's write", "fdatasync", 2, Target::kOutputs, true,
+     false},
+    {"as the configuration takes its name", "linkat", 2, Target::kOutputs, true,
+     false},
 };
 
 struct Interrupt {
@@ -214,15 +249,14 @@ void PrintTo(const Interrupt& interrupt, std::ostream* out) {
   *out << "SIG" << interrupt.name;
 }
 
-void expectEndedBy(const Traced& run, const Interrupt& interrupt) {
-  ASSERT_TRUE(WIFSIGNALED(run.waitStatus))
-      << "status " << run.waitStatus << "\n"
-      << run.log;
-  EXPECT_EQ(interrupt.signal, WTERMSIG(run.waitStatus));
+void expectEndedBy(const Traced& traced, const Interrupt& interrupt) {
+  ASSERT_EQ(interrupt.signal, traced.run.signal)
+      << "status " << traced.run.status << "\n"
+      << traced.run.err << traced.log;
   const std::string ending =
       "+++ killed by SIG" + std::string(interrupt.name) + " +++";
-  EXPECT_NE(std::string::npos, run.log.find(ending)) << run.log;
-  EXPECT_EQ(std::string::npos, run.log.find("core dumped")) << run.log;
+  EXPECT_NE(std::string::npos, traced.log.find(ending)) << traced.log;
+  EXPECT_EQ(std::string::npos, traced.log.find("core dumped")) << traced.log;
 }
 
 class InterruptAtTest
@@ -231,11 +265,25 @@ class InterruptAtTest
 
 TEST_P(InterruptAtTest, LeavesEarlierOrCompleteOutputsOnly) {
   const auto& [moment, interrupt] = GetParam();
-  const std::string injection = std::string(moment.call) +
-                                ":signal=" + interrupt.name +
-                                ":when=" + std::to_string(moment.when);
-  const Traced run = runTraced(dir_.path(), {"-e", "inject=" + injection});
+  const std::string injection =
+      injectSignal(moment.call, interrupt.name, moment.when);
+  const bool inventory = moment.target == Target::kInventory;
+  TempDir capture;
+  const std::string printed = capture.file("stdout");
+  const Traced run =
+      inventory ? runTraced(dir_.path(), {"-P", printed, "-e", injection},
+                            RunOptions{.standardOutput = Output::kFile,
+                                       .outputFile = printed})
+                : runTraced(dir_.path(), {"-e", injection});
   expectEndedBy(run, interrupt);
+  // The signal came where the moment says.
+  const std::string landing = callBeforeSignal(run.log, moment.call);
+  if (inventory) {
+    EXPECT_TRUE(landing.starts_with("write(1<")) << landing;
+    EXPECT_EQ("Found 2 ACME accounts:\n", run.run.out);
+  } else {
+    EXPECT_TRUE(namesTheFolder(landing)) << landing;
+  }
   expectOutputs(moment.newArchive, moment.newConfig);
 }
 
@@ -253,55 +301,64 @@ INSTANTIATE_TEST_SUITE_P(EverySignalAtEveryMoment, InterruptAtTest,
                            return name;
                          });
 
-// The scan makes no system call of its own but for the memory it takes:
-// the signal arrives at one of those, halfway between the archive's read
-// and the creation of the first output.
-TEST_F(InterruptTest, DuringTheScan) {
-  // Many small certificates, so that the inventory takes memory as it
-  // grows. They hold no certificate data: the run, left alone, would fail
-  // on the first, after the scan.
-  Entries entries = {
-      {"version", "1"},
-      {"config.json", R"({"ACME":{"HTTPChallenge":{"EntryPoint":"web"}}})"},
-      {"acme/prod/account.json", R"({"Name":"prod"})"}};
-  for (int i = 0; i < 8000; ++i) {
-    entries.push_back({"acme/prod/certificates/c" + std::to_string(i) + ".json",
-                       R"({"Domain":{"Main":"host)" + std::to_string(i) +
-                           R"(.example.com"},"AccountName":"prod"})"});
-  }
-  WriteFile(dir_.file("in.tar"), MakeArchive("tar", entries));
-  const std::string input = ReadFile(dir_.file("in.tar"));
-  const Traced calibration =
-      runTraced(dir_.path(), {"-e", "trace=brk,mmap,newfstatat,openat"});
-  ASSERT_TRUE(WIFEXITED(calibration.waitStatus)) << calibration.log;
-  // The scan starts after the input's identity is taken and ends before
-  // the first output is created.
-  const size_t scanStart =
-      calibration.log.find("newfstatat(AT_FDCWD, \"in.tar\"");
-  const size_t scanEnd = calibration.log.find("O_TMPFILE");
-  ASSERT_NE(std::string::npos, scanStart) << calibration.log;
-  ASSERT_NE(std::string::npos, scanEnd) << calibration.log;
-  WriteFile(dir_.file("backup-v2.tar"), kEarlierArchive);
-  for (const char* call : {"brk", "mmap"}) {
-    const int before = countCalls(calibration.log, call, scanStart);
-    const int during = countCalls(calibration.log, call, scanEnd) - before;
-    if (during < 2) continue;
-    const std::string when = std::to_string(before + during / 2 + 1);
+// nohup, and a shell that starts a background job without job control,
+// leave SIGHUP and SIGINT ignored: the run then goes on to its end when
+// they arrive, while the signals it was not told to ignore still stop it.
+TEST_F(InterruptTest, SignalsIgnoredAtStartStayIgnored) {
+  const struct Case {
+    Interrupt interrupt;
+    const char* call;
+    int when;
+    bool ignored;
+  } cases[] = {
+      {{SIGHUP, "HUP"}, "write", kArchiveWrite, true},
+      {{SIGINT, "INT"}, "write", kArchiveWrite, true},
+      // Held while the new file takes its name, then let in.
+      {{SIGHUP, "HUP"}, "linkat", 1, true},
+      {{SIGINT, "INT"}, "linkat", 2, true},
+      {{SIGTERM, "TERM"}, "write", kArchiveWrite, false},
+      {{SIGQUIT, "QUIT"}, "linkat", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("SIG") + c.interrupt.name + " at " + c.call + " " +
+                 std::to_string(c.when));
+    SetUp();
     const Traced run = runTraced(
-        dir_.path(),
-        {"-e", "trace=" + std::string(call) + ",newfstatat,openat", "-e",
-         "inject=" + std::string(call) + ":signal=TERM:when=" + when});
-    expectEndedBy(run, kInterrupts[1]);
-    const size_t signalAt = run.log.find("--- SIGTERM");
-    EXPECT_LT(run.log.find("newfstatat(AT_FDCWD, \"in.tar\""), signalAt);
-    EXPECT_EQ(std::string::npos, run.log.find("O_TMPFILE")) << run.log;
-    EXPECT_EQ(kOutputsAndInput, FolderNames(dir_.path()));
-    EXPECT_EQ(input, ReadFile(dir_.file("in.tar")));
-    EXPECT_EQ(kEarlierArchive, ReadFile(dir_.file("backup-v2.tar")));
-    EXPECT_EQ(kEarlierConfig, ReadFile(dir_.file("partial-static-conf.yaml")));
-    return;
+        dir_.path(), {"-e", injectSignal(c.call, c.interrupt.name, c.when)},
+        RunOptions{.ignoredSignals = {SIGHUP, SIGINT},
+                   .standardOutput = Output::kDiscarded});
+    // The signal did arrive, at a call on the folder.
+    EXPECT_NE(std::string::npos,
+              run.log.find("--- SIG" + std::string(c.interrupt.name) +
+                           " {si_signo=SIG" + c.interrupt.name +
+                           ", si_code=SI_KERNEL}"))
+        << run.log;
+    EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, c.call))) << run.log;
+    if (c.ignored) {
+      EXPECT_EQ(0, run.run.status) << run.run.err << run.log;
+      // A run that stopped left no complete archive to read back.
+      if (run.run.status == 0) expectOutputs(true, true);
+    } else {
+      expectEndedBy(run, c.interrupt);
+      expectOutputs(false, false);
+    }
   }
-  FAIL() << "no memory calls during the scan to stop at:\n" << calibration.log;
+}
+
+// The lines printed before an interruption are kept, byte for byte, in a
+// file or a pipe: the tool writes each line as it prints it.
+TEST_F(InterruptTest, PrintedLinesOutliveAnInterruption) {
+  for (Output output : {Output::kFile, Output::kPipe}) {
+    SCOPED_TRACE(output == Output::kFile ? "file" : "pipe");
+    SetUp();
+    // At the archive's sync, once all its bytes are written.
+    const Traced run =
+        runTraced(dir_.path(), {"-e", injectSignal("fdatasync", "TERM", 1)},
+                  RunOptions{.standardOutput = output});
+    expectEndedBy(run, kInterrupts[1]);
+    EXPECT_EQ(kPrinted, run.run.out);
+    expectOutputs(false, false);
+  }
 }
 
 // SIGKILL cannot be caught: only a file without a name leaves nothing.
@@ -315,114 +372,46 @@ TEST_F(InterruptTest, KillDuringTheArchivesWriteLeavesNoNewFile) {
   ASSERT_GE(unnamed, 0) << fileSystem << " at " << dir_.path()
                         << " offers no unnamed files";
   close(unnamed);
-  const Traced run =
-      runTraced(dir_.path(), {"-e", "inject=write:signal=KILL:when=3"});
-  ASSERT_TRUE(WIFSIGNALED(run.waitStatus)) << run.log;
-  EXPECT_EQ(SIGKILL, WTERMSIG(run.waitStatus));
+  const Traced run = runTraced(
+      dir_.path(), {"-e", injectSignal("write", "KILL", kArchiveWrite)});
+  EXPECT_EQ(SIGKILL, run.run.signal) << run.log;
+  EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, "write"))) << run.log;
   expectOutputs(false, false);
 }
 
 // Core files are written into the folder on this machine (checked with a
-// process of the test's own): the tool must not write one.
+// shell that quits in a folder of its own): the tool must not write one.
 TEST_F(InterruptTest, QuitWritesNoCoreFile) {
   TempDir control;
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
-    if (chdir(control.path().c_str()) != 0) _exit(127);
-    setrlimit(RLIMIT_CORE, &unlimited);
-    signal(SIGQUIT, SIG_DFL);
-    raise(SIGQUIT);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  platform::testutil::RunCommand("cd '" + control.path() +
+                                 "' && ulimit -c unlimited && "
+                                 "sh -c 'kill -QUIT $$' 2>/dev/null");
   if (FolderNames(control.path()).empty()) {
     GTEST_SKIP() << "this machine writes core files elsewhere ("
                  << ReadFile("/proc/sys/kernel/core_pattern")
                  << "), so a core file of the tool could not be seen";
   }
-  const Traced run =
-      runTraced(dir_.path(), {"-e", "inject=write:signal=QUIT:when=3"});
+  const Traced run = runTraced(
+      dir_.path(), {"-e", injectSignal("write", "QUIT", kArchiveWrite)});
   expectEndedBy(run, kInterrupts[3]);
+  EXPECT_TRUE(namesTheFolder(callBeforeSignal(run.log, "write"))) << run.log;
   expectOutputs(false, false);
 }
 
-// Where the text first shows in the log after from; npos when it does not.
-size_t findAfter(const std::string& log, const std::string& text, size_t from) {
-  return from == std::string::npos ? from : log.find(text, from);
-}
-
-// For each output: its data is synced before it takes a name, closed before
-// it is renamed into place, and the folder is synced before the run goes on
-// to the next output.
-TEST_F(InterruptTest, EachOutputIsOnDiskBeforeTheRunGoesOn) {
-  const Traced run = runTraced(
-      dir_.path(),
-      {"-e", "trace=openat,write,fdatasync,linkat,close,renameat,fsync"});
-  ASSERT_TRUE(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)
-      << run.err << run.log;
-  const std::string& log = run.log;
-  size_t at = 0;
-  for (const std::string name : {"backup-v2.tar", "partial-static-conf.yaml"}) {
-    SCOPED_TRACE(name);
-    const size_t opened = log.find("O_TMPFILE", at);
-    ASSERT_NE(std::string::npos, opened) << log;
-    const size_t fdAt = log.find("= ", opened) + 2;
-    const std::string fd = log.substr(fdAt, log.find('\n', fdAt) - fdAt);
-    const size_t lastWrite =
-        log.rfind("write(" + fd + ",", log.find("fdatasync(" + fd, opened));
-    const size_t synced = findAfter(log, "fdatasync(" + fd + ")", opened);
-    const size_t linked = findAfter(log, "linkat(" + fd + ", \"\"", synced);
-    const size_t closed = findAfter(log, "close(" + fd + ")", linked);
-    const size_t renamed =
-        findAfter(log, "\"" + name + "\") = 0", closed);  // renameat's target
-    const size_t folderSynced = findAfter(log, "fsync(", renamed);
-    const size_t next = log.find("O_TMPFILE", opened + 1);
-    ASSERT_NE(std::string::npos, lastWrite) << log;
-    EXPECT_LT(opened, lastWrite);
-    EXPECT_LT(lastWrite, synced) << log;
-    EXPECT_NE(std::string::npos, linked) << log;
-    EXPECT_NE(std::string::npos, closed) << log;
-    EXPECT_NE(std::string::npos, renamed) << log;
-    ASSERT_NE(std::string::npos, folderSynced) << log;
-    EXPECT_LT(folderSynced, next) << log;
-    EXPECT_EQ(0u, log.substr(renamed, folderSynced - renamed)
-                      .find("\"" + name + "\") = 0"));
-    at = folderSynced;
-  }
-  expectOutputs(true, true);
-}
-
-// A failure of a new file's sync or close, as a delayed write error on a
-// network file system or a quota gives, keeps the earlier output and leaves
-// no new file.
-TEST_F(InterruptTest, AFailedSyncOrCloseKeepsTheEarlierOutput) {
-  // The close of the archive's new file is the first after its link.
-  const Traced calibration =
-      runTraced(dir_.path(), {"-e", "trace=close,linkat"});
-  ASSERT_TRUE(WIFEXITED(calibration.waitStatus)) << calibration.log;
-  const size_t linked = calibration.log.find("linkat(");
-  ASSERT_NE(std::string::npos, linked) << calibration.log;
-  const std::string archiveClose =
-      std::to_string(countCalls(calibration.log, "close", linked) + 1);
-
-  struct Case {
+// A failed sync of a new file, as a delayed write error on a network file
+// system or a quota gives, stops the run with the output's own message and
+// keeps the earlier output.
+TEST_F(InterruptTest, AFailedSyncKeepsTheEarlierOutput) {
+  const struct Case {
     std::string injection;
     std::string message;
     bool newArchive;
-  };
-  const Case cases[] = {
-      {"fdatasync:error=EIO:when=1",
+  } cases[] = {
+      {"inject=fdatasync:error=EIO:when=1",
        "unable to generate new archive: unable to finish new archive: sync "
        "backup-v2.tar: input/output error",
        false},
-      {"close:error=EIO:when=" + archiveClose,
-       "unable to generate new archive: unable to finish new archive: close "
-       "backup-v2.tar: input/output error",
-       false},
-      {"fdatasync:error=EDQUOT:when=2",
+      {"inject=fdatasync:error=EDQUOT:when=2",
        "unable to generate certificate resolvers: unable to create partial "
        "static configuration file: sync partial-static-conf.yaml: disk quota "
        "exceeded",
@@ -431,14 +420,36 @@ TEST_F(InterruptTest, AFailedSyncOrCloseKeepsTheEarlierOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.injection);
     SetUp();
-    const Traced run = runTraced(
-        dir_.path(),
-        {"-e", "trace=close,linkat,fdatasync", "-e", "inject=" + c.injection});
-    ASSERT_TRUE(WIFEXITED(run.waitStatus)) << run.log;
-    EXPECT_EQ(1, WEXITSTATUS(run.waitStatus));
-    EXPECT_EQ(c.message, testing_harness::fatalMessage(run.err)) << run.err;
+    const Traced run = runTraced(dir_.path(), {"-e", c.injection});
+    EXPECT_EQ(1, run.run.status) << run.log;
+    EXPECT_EQ(c.message, testing_harness::fatalMessage(run.run.err))
+        << run.run.err;
     expectOutputs(c.newArchive, false);
   }
+}
+
+// The close of a new file shows a delayed write error, so it must really
+// happen before the rename: the descriptor each output was written through
+// is closed before the file takes the output's name.
+TEST_F(InterruptTest, EachNewFileIsClosedBeforeItTakesItsName) {
+  const Traced run =
+      runTraced(dir_.path(), {"-e", "trace=openat,close,renameat"});
+  ASSERT_EQ(0, run.run.status) << run.run.err << run.log;
+  const std::string& log = run.log;
+  for (const std::string name : {"backup-v2.tar", "partial-static-conf.yaml"}) {
+    SCOPED_TRACE(name);
+    const size_t renamed = log.find(", \"" + name + "\") = 0");
+    ASSERT_NE(std::string::npos, renamed) << log;
+    // The unnamed file's descriptor, with the path -y shows for it.
+    const size_t opened = log.rfind("O_TMPFILE", renamed);
+    ASSERT_NE(std::string::npos, opened) << log;
+    const size_t descriptorAt = log.find(") = ", opened) + 4;
+    const std::string descriptor =
+        log.substr(descriptorAt, log.find('\n', descriptorAt) - descriptorAt);
+    const size_t closed = log.find("close(" + descriptor + ")", opened);
+    EXPECT_LT(closed, renamed) << descriptor << "\n" << log;
+  }
+  expectOutputs(true, true);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Runs the tool binary with resource limits in the child: bounded memory for
-// hostile inputs, a file-size limit for write faults.
+// How the tests run the tool binary: one fork and exec for every run, with
+// the child set up as the test asks (resource limits, another user, signals
+// ignored at start, a tracer in front, where its output goes).
 #pragma once
 
 #include <cstdint>
@@ -10,25 +11,54 @@
 
 namespace testing_harness {
 
-struct Limits {
+// Where the child's standard output goes. The tool buffers its lines by
+// line into a file or a pipe, and by block into anything else.
+enum class Output {
+  kFile,       // a regular file, read back into RunResult::out
+  kPipe,       // a pipe the test reads to its end
+  kSocket,     // one end of a connected socket pair the test reads
+  kDiscarded,  // /dev/null, a character device: out stays empty
+};
+
+struct RunOptions {
   // Address space of the child (RLIMIT_AS); 0 for none. A binary built with
   // AddressSanitizer reserves terabytes of address space at start, so for it
   // (a build with ACME_SANITIZE) the same bound is given to
   // the sanitizer instead: the process aborts once its resident memory or a
   // single allocation passes it.
   uint64_t memoryBytes = 0;
-  // Largest file the child may write (RLIMIT_FSIZE); 0 for none. The child
-  // starts with every signal at its default action, as from a plain shell,
-  // so the tool itself must keep SIGXFSZ from ending it.
+  // Largest file the child may write (RLIMIT_FSIZE); 0 for none. SIGXFSZ
+  // starts at its default action, as from a plain shell, so the tool itself
+  // must keep it from ending the run.
   uint64_t fileSizeBytes = 0;
+  // Core files allowed, as `ulimit -c unlimited` allows them; otherwise the
+  // child keeps the tests' own limit.
+  bool coreFiles = false;
   // Run as nobody:nogroup when the tests run as root, so that file
   // permissions apply to the tool.
   bool unprivileged = false;
+  // Signals ignored when the tool starts, as nohup or a shell's background
+  // job leaves them. Every other signal starts at its default action and
+  // none is blocked.
+  std::vector<int> ignoredSignals = {};
+  // A tracer's command line, put before the binary (and before setpriv),
+  // its program found on PATH: "strace", "-o", log, ..., "--". LeakSanitizer
+  // cannot run under a tracer, so a sanitized binary runs without it.
+  std::vector<std::string> tracer = {};
+  Output standardOutput = Output::kFile;
+  // The file of Output::kFile, for a test that must name it beforehand;
+  // empty for one of the launcher's own.
+  std::string outputFile = {};
+  // Standard error goes where standard output goes (2>&1): both in out, in
+  // the order the tool wrote them, and err stays empty.
+  bool errorsWithOutput = false;
 };
 
-// Like runTool, under the given limits.
-RunResult runToolLimited(const std::vector<std::string>& args,
-                         const std::string& cwd, const Limits& limits);
+// Runs the binary named by ACME_MIGRATE_BIN with args in cwd, set up as
+// options say, and waits for it (for the tracer, when there is one, which
+// ends as the tool did).
+RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
+                  const RunOptions& options);
 
 // Set by the build: whether the binary under test carries the sanitizers.
 bool sanitizedBinary();
