@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace migrate {
@@ -206,10 +205,13 @@ TEST(ReadOldAccount, Failures) {
 
 // A certificate's document says whether it lasts: a plain view or a flag
 // cannot.
-static_assert(
-    !std::is_invocable_v<decltype(&readOldCertificate), std::string_view>);
-static_assert(!std::is_invocable_v<decltype(&readOldCertificate),
-                                   std::string_view, bool>);
+template <class... Arguments>
+constexpr bool kReadsCertificateFrom = requires(Arguments... arguments) {
+  readOldCertificate(arguments...);
+};
+static_assert(kReadsCertificateFrom<Document>);
+static_assert(!kReadsCertificateFrom<std::string_view>);
+static_assert(!kReadsCertificateFrom<std::string_view, bool>);
 
 // Canonical Base64 in a document that lasts is kept as a view of the text
 // and goes out unchanged; anything else is kept decoded and goes out

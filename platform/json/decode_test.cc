@@ -129,6 +129,7 @@ TEST(Decode, EmptyValuesArePresent) {
 
 // Only the named constructors make a document: neither a plain view nor a
 // flag can stand for one that lasts.
+static_assert(std::is_constructible_v<Decoder, Document>);
 static_assert(!std::is_convertible_v<std::string_view, Document>);
 static_assert(!std::is_constructible_v<Document, std::string_view>);
 static_assert(!std::is_constructible_v<Document, std::string_view, bool>);
