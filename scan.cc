@@ -1,10 +1,12 @@
 #include "scan.h"
 
 #include "pkg/archive/archivereader/reader.h"
+#include "platform/json/decode.h"
 
 namespace migrate {
 
 namespace errors = platform::errors;
+namespace json = platform::json;
 
 namespace {
 
@@ -29,6 +31,19 @@ bool takeLiteral(std::string_view& text, std::string_view literal) {
   if (!text.starts_with(literal)) return false;
   text.remove_prefix(literal.size());
   return true;
+}
+
+// The one place a loan becomes a document to read: only content that is
+// the archive's own bytes outlives the walk; the reader's buffer is reused
+// by its next call.
+json::Document lentDocument(const archivereader::Lent& content) {
+  switch (content.lifetime) {
+    case archivereader::Lent::Lifetime::kArchive:
+      return json::Document::Lasting(content.bytes);
+    case archivereader::Lent::Lifetime::kUntilNextCall:
+      break;
+  }
+  return json::Document::Transient(content.bytes);
 }
 
 errors::Result<std::unique_ptr<archivereader::Reader>> openReader(
@@ -91,7 +106,6 @@ errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
   archivereader::CloseOnReturn closeReader(**reader);
 
   acmeInventory inventory;
-  inventory.archiveBytes = archiveBytes;
   for (;;) {
     auto entry = (*reader)->ReadNext();
     if (!entry) {
@@ -119,10 +133,7 @@ errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
       inventory.accounts.push_back(std::move(*account));
     }
     if (isCertificate) {
-      // Only the archive's own bytes may be kept as views.
-      const bool lasts =
-          content->lifetime == archivereader::Lent::Lifetime::kArchive;
-      auto certificate = readOldCertificate(content->bytes, lasts);
+      auto certificate = readOldCertificate(lentDocument(*content));
       if (!certificate) {
         return errors::Fail(errors::Wrap(
             "unable to unmarshal old ACME certificate", certificate.error()));

@@ -22,11 +22,11 @@ using certificateMap = std::map<std::string, certificatesByID, std::less<>>;
 // What the scan found in one archive. It borrows from that archive's bytes
 // and from nothing else: a certificate's or key's canonical Base64 text stays
 // a view of them when its entry is stored in the archive as is (lent with
-// archivereader::Lent::Lifetime::kArchive); what a reader lends from its own
-// buffer is decoded into bytes the inventory owns. So an inventory lives no
-// longer than the archive bytes, which main keeps for the whole run.
+// archivereader::Lent::Lifetime::kArchive, read as a lasting document); what
+// a reader lends from its own buffer is decoded into bytes the inventory
+// owns. So an inventory lives no longer than the archive bytes, which main
+// keeps for the whole run.
 struct acmeInventory {
-  std::string_view archiveBytes;     // borrowed, as said above
   std::vector<oldAccount> accounts;  // in archive order, duplicates kept
   certificateMap certificates;
 };

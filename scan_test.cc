@@ -204,13 +204,15 @@ TEST(FindACMEResourcesTest, TheInventoryBorrowsOnlyTheArchiveBytes) {
                        R"({"Certificate":")" + texts[i] + R"(","Key":")" +
                            texts[2 - i] + R"("})"});
   }
-  for (std::string type : {"tar", "zip"}) {
+  const struct {
+    std::string type;
+    bool stored;  // its entries are lent as the archive's own bytes
+  } cases[] = {{"tar", true}, {"zip", false}};  // MakeArchive's zip deflates
+  for (const auto& [type, stored] : cases) {
     SCOPED_TRACE(type);
-    const bool stored = type == "tar";
     const std::string bytes = MakeArchive(type, entries);
     auto inventory = findACMEResources(bytes, type);
     ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
-    EXPECT_EQ(bytes.data(), inventory->archiveBytes.data());
     const certificatesByID& certificates = inventory->certificates.at("prod");
     ASSERT_EQ(3u, certificates.size());
     for (size_t i = 0; i < 3; ++i) {
@@ -222,7 +224,7 @@ TEST(FindACMEResourcesTest, TheInventoryBorrowsOnlyTheArchiveBytes) {
       EXPECT_EQ(stored, certificate.Certificate.IsText());
       const std::string_view text = certificate.Certificate.Encoded(scratch);
       EXPECT_EQ(texts[i], text);
-      EXPECT_EQ(stored, ViewsInto(text, inventory->archiveBytes));
+      EXPECT_EQ(stored, ViewsInto(text, bytes));
     }
   }
 }

@@ -106,17 +106,21 @@ constexpr json::RecordType kOldCertificate = {"oldCertificate",
 
 }  // namespace
 
+// Neither record has a field that could keep a view, so their documents are
+// read as transient whatever they are.
 platform::errors::Result<oldStatic> readOldStatic(std::string_view document) {
-  return json::Decode<oldStatic>(document, kOldStatic);
+  return json::Decode<oldStatic>(json::Document::Transient(document),
+                                 kOldStatic);
 }
 
 platform::errors::Result<oldAccount> readOldAccount(std::string_view document) {
-  return json::Decode<oldAccount>(document, kOldAccount);
+  return json::Decode<oldAccount>(json::Document::Transient(document),
+                                  kOldAccount);
 }
 
 platform::errors::Result<oldCertificate> readOldCertificate(
-    std::string_view document, bool documentLasts) {
-  return json::Decode<oldCertificate>(document, kOldCertificate, documentLasts);
+    json::Document document) {
+  return json::Decode<oldCertificate>(document, kOldCertificate);
 }
 
 std::string challengeTypeName(const oldACME& acme) {

@@ -11,6 +11,7 @@
 #include "pkg/types/domains.h"
 #include "platform/errors/errors.h"
 #include "platform/json/base64.h"
+#include "platform/json/decode.h"
 
 namespace migrate {
 
@@ -76,13 +77,13 @@ struct oldCertificate {
 };
 
 // Each reads one whole JSON document; a failure carries the JSON reader's
-// message.
+// message. Configurations and accounts copy all they keep.
 platform::errors::Result<oldStatic> readOldStatic(std::string_view document);
 platform::errors::Result<oldAccount> readOldAccount(std::string_view document);
-// With documentLasts, the certificate record may keep views of the document,
-// which must then outlive it.
+// A certificate keeps views of a lasting document (its canonical Base64
+// texts), copies of a transient one.
 platform::errors::Result<oldCertificate> readOldCertificate(
-    std::string_view document, bool documentLasts = false);
+    platform::json::Document document);
 
 // "http", "tls-alpn", "dns" or empty, by that precedence.
 std::string challengeTypeName(const oldACME& acme);

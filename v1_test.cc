@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace migrate {
 namespace {
+
+using platform::json::Document;
 
 constexpr int64_t kSecond = 1000000000;
 
@@ -200,6 +203,16 @@ TEST(ReadOldAccount, Failures) {
   }
 }
 
+// A certificate's document says whether it lasts: a plain view or a flag
+// cannot.
+template <class... Arguments>
+constexpr bool kReadsCertificateFrom = requires(Arguments... arguments) {
+  readOldCertificate(arguments...);
+};
+static_assert(kReadsCertificateFrom<Document>);
+static_assert(!kReadsCertificateFrom<std::string_view>);
+static_assert(!kReadsCertificateFrom<std::string_view, bool>);
+
 // Canonical Base64 in a document that lasts is kept as a view of the text
 // and goes out unchanged; anything else is kept decoded and goes out
 // canonical, as it always did.
@@ -214,20 +227,29 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
       {R"("Q0VS\nVA==")", false, "Q0VSVA=="},     // a line break
       {R"("Q0VSVA\u003d=")", false, "Q0VSVA=="},  // an escape
   };
+  const struct {
+    std::string name;
+    Document (*document)(std::string_view);
+    bool lends;  // a record may keep views of it
+  } documents[] = {
+      {"transient", Document::Transient, false},
+      {"lasting", Document::Lasting, true},
+  };
   const std::string prefix = R"({"Certificate":)";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
     const std::string document = prefix + c.json + "}";
-    for (bool lasts : {false, true}) {
-      auto got = readOldCertificate(document, lasts);
+    for (const auto& d : documents) {
+      SCOPED_TRACE(d.name);
+      auto got = readOldCertificate(d.document(document));
       ASSERT_TRUE(got.has_value()) << got.error().Message();
       ASSERT_TRUE(got->Certificate.has_value());
-      EXPECT_EQ(lasts && c.canonical, got->Certificate.IsText());
+      EXPECT_EQ(d.lends && c.canonical, got->Certificate.IsText());
       std::string scratch;
       std::string_view encoded = got->Certificate.Encoded(scratch);
       EXPECT_EQ(c.encoded, encoded);
       // Text is a view of the document itself.
-      EXPECT_EQ(lasts && c.canonical,
+      EXPECT_EQ(d.lends && c.canonical,
                 encoded.data() == document.data() + prefix.size() + 1);
       EXPECT_EQ("CERT", got->Certificate.Decoded(scratch));
     }
@@ -235,9 +257,9 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
 }
 
 TEST(ReadOldCertificate, Reads) {
-  auto got = readOldCertificate(
+  auto got = readOldCertificate(Document::Transient(
       R"({"domain":{"main":"a.example","sans":["b.example"]},
-          "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})");
+          "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})"));
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   EXPECT_EQ((types::Domain{"a.example", {"b.example"}}), got->Domain);
   std::string scratch;
@@ -247,14 +269,15 @@ TEST(ReadOldCertificate, Reads) {
   EXPECT_EQ("KEY", got->Key.Decoded(scratch));
   EXPECT_EQ("prod", got->AccountName);
 
-  auto empty = readOldCertificate("null");
+  auto empty = readOldCertificate(Document::Transient("null"));
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(types::Domain{}, empty->Domain);
   EXPECT_FALSE(empty->Certificate.has_value());
   EXPECT_FALSE(empty->Key.has_value());
   EXPECT_EQ("", empty->AccountName);
 
-  auto bad = readOldCertificate(R"({"Domain":"a.example"})");
+  auto bad =
+      readOldCertificate(Document::Transient(R"({"Domain":"a.example"})"));
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(
       "json: cannot unmarshal string into field oldCertificate.Domain of type "

@@ -18,7 +18,7 @@ constexpr json::Field kDomainFields[] = {
 const json::RecordType kDomainJSON = {"Domain", kDomainFields};
 
 platform::errors::Result<Domain> DomainFromJSON(std::string_view document) {
-  return json::Decode<Domain>(document, kDomainJSON);
+  return json::Decode<Domain>(json::Document::Transient(document), kDomainJSON);
 }
 
 void AppendDomainJSON(std::string& out, const Domain& domain) {

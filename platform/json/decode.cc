@@ -106,7 +106,7 @@ Error Decoder::Base64(Base64Bytes& out) {
   // Only text that is the document's own bytes (an unescaped string in a
   // document that lasts) is kept as text: a copy of the text would take a
   // third more memory than the bytes it stands for.
-  if (documentLasts_ && inDocument &&
+  if (document_.MayBeBorrowed() && inDocument &&
       platform::text::IsCanonicalBase64(**text)) {
     out = Base64Bytes::FromText(**text);
     return {};
@@ -169,13 +169,12 @@ Error Decoder::Record(void* record, const RecordType& type) {
   return err;
 }
 
-Error DecodeDocument(std::string_view document, void* record,
-                     const RecordType& type, bool documentLasts) {
-  Decoder decoder(document, documentLasts);
+Error DecodeDocument(Document document, void* record, const RecordType& type) {
+  Decoder decoder(document);
   Error err = decoder.Record(record, type);
   if (!err) err = decoder.reader().Finish();
   if (err) {
-    if (Error syntaxErr = Validate(document)) return syntaxErr;
+    if (Error syntaxErr = Validate(document.bytes())) return syntaxErr;
   }
   return err;
 }

@@ -25,6 +25,35 @@ namespace platform::json {
 
 class Decoder;
 
+// A document to read records from, and whether they may keep views of it.
+// Only the two named constructors make one, so every read says which it is:
+// no plain view or flag can stand for a document that lasts.
+class Document {
+ public:
+  // Bytes that may go away once the read returns: a record copies what it
+  // keeps.
+  static Document Transient(std::string_view bytes) {
+    return Document(bytes, Lifetime::kTransient);
+  }
+  // Bytes that outlive every record read from them: a record may keep views
+  // of them instead of copies.
+  static Document Lasting(std::string_view bytes) {
+    return Document(bytes, Lifetime::kLasting);
+  }
+
+  std::string_view bytes() const { return bytes_; }
+  // Whether a record may keep views of bytes().
+  bool MayBeBorrowed() const { return lifetime_ == Lifetime::kLasting; }
+
+ private:
+  enum class Lifetime { kTransient, kLasting };
+  Document(std::string_view bytes, Lifetime lifetime)
+      : bytes_(bytes), lifetime_(lifetime) {}
+
+  std::string_view bytes_;
+  Lifetime lifetime_;
+};
+
 struct Field {
   std::string_view key;
   Error (*decode)(Decoder& decoder, void* record);
@@ -37,10 +66,10 @@ struct RecordType {
 
 class Decoder {
  public:
-  // With documentLasts, byte strings in canonical Base64 may keep views of
-  // the document instead of copies.
-  explicit Decoder(std::string_view document, bool documentLasts = false)
-      : reader_(document), documentLasts_(documentLasts) {}
+  // Byte strings in canonical Base64 keep views of a lasting document
+  // instead of copies.
+  explicit Decoder(Document document)
+      : reader_(document.bytes()), document_(document) {}
 
   Reader& reader() { return reader_; }
 
@@ -73,21 +102,19 @@ class Decoder {
       bool* inDocument = nullptr);
 
   Reader reader_;
-  bool documentLasts_ = false;
+  Document document_;
   std::string_view record_;  // the record being read, for messages
   std::string_view field_;   // the key being read, for messages
 };
 
 // Reads one whole document into *record; a literal null leaves it unchanged.
 // A syntax error anywhere in the document wins over a decoding failure.
-Error DecodeDocument(std::string_view document, void* record,
-                     const RecordType& type, bool documentLasts = false);
+Error DecodeDocument(Document document, void* record, const RecordType& type);
 
 template <class T>
-Result<T> Decode(std::string_view document, const RecordType& type,
-                 bool documentLasts = false) {
+Result<T> Decode(Document document, const RecordType& type) {
   T record{};
-  if (Error err = DecodeDocument(document, &record, type, documentLasts)) {
+  if (Error err = DecodeDocument(document, &record, type)) {
     return platform::errors::Fail(err);
   }
   return record;

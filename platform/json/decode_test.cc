@@ -4,9 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "platform/json/base64.h"
 #include "platform/json/fold.h"
+#include "platform/testutil/views.h"
 
 namespace platform::json {
 namespace {
@@ -77,7 +81,7 @@ TEST(Decode, ReadsEveryKind) {
     "Raw": { "k" : [1, 2] }, "Required": {"Name": "r"},
     "Optional": {}, "Records": [{"Flag": true}, null], "Custom": "1s"
   })";
-  auto got = Decode<Sample>(document, kSample);
+  auto got = Decode<Sample>(Document::Transient(document), kSample);
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   const Sample want{"a<b",
                     true,
@@ -96,7 +100,7 @@ TEST(Decode, NullRulesPerKind) {
   const std::string document = R"({"Text":null,"Truth":null,"Bytes":null,
       "List":null,"Raw":null,"Required":null,"Optional":null,"Records":null,
       "Custom":null})";
-  ASSERT_FALSE(DecodeDocument(document, &sample, kSample));
+  ASSERT_FALSE(DecodeDocument(Document::Transient(document), &sample, kSample));
   Sample want = Filled();
   want.Bytes.reset();
   want.List.clear();
@@ -107,18 +111,70 @@ TEST(Decode, NullRulesPerKind) {
   EXPECT_EQ(want, sample);
 
   Sample untouched = Filled();
-  ASSERT_FALSE(DecodeDocument(" null ", &untouched, kSample));
+  ASSERT_FALSE(
+      DecodeDocument(Document::Transient(" null "), &untouched, kSample));
   EXPECT_EQ(Filled(), untouched);
 }
 
 TEST(Decode, EmptyValuesArePresent) {
-  auto got = Decode<Sample>(R"({"Bytes":"","Optional":{}})", kSample);
+  auto got = Decode<Sample>(
+      Document::Transient(R"({"Bytes":"","Optional":{}})"), kSample);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(std::optional<std::string>(""), got->Bytes);
   EXPECT_EQ(std::optional<Inner>(Inner{}), got->Optional);
-  auto missing = Decode<Sample>("{}", kSample);
+  auto missing = Decode<Sample>(Document::Transient("{}"), kSample);
   ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(Sample{}, *missing);
+}
+
+// Only the named constructors make a document: neither a plain view nor a
+// flag can stand for one that lasts.
+static_assert(std::is_constructible_v<Decoder, Document>);
+static_assert(!std::is_convertible_v<std::string_view, Document>);
+static_assert(!std::is_constructible_v<Document, std::string_view>);
+static_assert(!std::is_constructible_v<Document, std::string_view, bool>);
+static_assert(!std::is_constructible_v<Decoder, std::string_view>);
+static_assert(!std::is_constructible_v<Decoder, std::string_view, bool>);
+
+struct Blob {
+  Base64Bytes Data;
+};
+constexpr Field kBlobFields[] = {{"Data", Base64Field<&Blob::Data>}};
+constexpr RecordType kBlob = {"Blob", kBlobFields};
+
+// A byte string keeps a view of its text only when the document lasts and
+// the text is its own canonical Base64; otherwise it holds the decoded
+// bytes. Either way it stands for the same bytes and the same canonical text.
+TEST(Decode, OnlyALastingDocumentLendsItsBase64Text) {
+  const struct {
+    std::string name;
+    Document (*document)(std::string_view);
+    std::string member;  // the value of Data
+    bool view;           // kept as a view of the document
+    std::string bytes, encoded;
+  } cases[] = {
+      {"canonical, lasting", Document::Lasting, R"("QUJD")", true, "ABC",
+       "QUJD"},
+      {"canonical, transient", Document::Transient, R"("QUJD")", false, "ABC",
+       "QUJD"},
+      {"unused bits set, lasting", Document::Lasting, R"("QUJ=")", false, "AB",
+       "QUI="},
+      {"an escape, lasting", Document::Lasting, R"("QUJ\u0044")", false, "ABC",
+       "QUJD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string document = R"({"Data":)" + c.member + "}";
+    auto got = Decode<Blob>(c.document(document), kBlob);
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    ASSERT_TRUE(got->Data.has_value());
+    EXPECT_EQ(c.view, got->Data.IsText());
+    std::string scratch;
+    const std::string_view encoded = got->Data.Encoded(scratch);
+    EXPECT_EQ(c.encoded, encoded);
+    EXPECT_EQ(c.view, platform::testutil::ViewsInto(encoded, document));
+    EXPECT_EQ(c.bytes, got->Data.Decoded(scratch));
+  }
 }
 
 TEST(Decode, NamesMatchExactlyFirstThenByFolding) {
@@ -144,7 +200,7 @@ TEST(Decode, NamesMatchExactlyFirstThenByFolding) {
       {R"({"ke\u0079":"escaped"})", "escaped", ""},
   };
   for (const auto& c : cases) {
-    auto got = Decode<Pair>(c.document, kPair);
+    auto got = Decode<Pair>(Document::Transient(c.document), kPair);
     ASSERT_TRUE(got.has_value()) << c.document;
     EXPECT_EQ(c.lower, got->lower) << c.document;
     EXPECT_EQ(c.upper, got->upper) << c.document;
@@ -178,9 +234,10 @@ TEST(EqualFold, SimpleCaseFolding) {
 
 TEST(Decode, RepeatedMembersApplyInOrder) {
   auto got = Decode<Sample>(
-      R"({"text":"a","TEXT":"b","List":["1","2"],"list":["3"],
+      Document::Transient(
+          R"({"text":"a","TEXT":"b","List":["1","2"],"list":["3"],
           "Optional":{"Name":"n"},"optional":{"Flag":true},
-          "Bytes":"QQ==","Bytes":null,"Truth":true,"Truth":false})",
+          "Bytes":"QQ==","Bytes":null,"Truth":true,"Truth":false})"),
       kSample);
   ASSERT_TRUE(got.has_value()) << got.error().Message();
   EXPECT_EQ("b", got->Text);
@@ -192,12 +249,14 @@ TEST(Decode, RepeatedMembersApplyInOrder) {
 
 TEST(Decode, UnknownMembersAreSkippedButChecked) {
   auto got = Decode<Sample>(
-      R"({"Unknown":{"deep":[1,{"x":null}]},"Text":"kept","Other":[]})",
+      Document::Transient(
+          R"({"Unknown":{"deep":[1,{"x":null}]},"Text":"kept","Other":[]})"),
       kSample);
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ("kept", got->Text);
 
-  auto bad = Decode<Sample>(R"({"Unknown":[tru],"Text":"x"})", kSample);
+  auto bad = Decode<Sample>(
+      Document::Transient(R"({"Unknown":[tru],"Text":"x"})"), kSample);
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(
       "invalid character ']' in literal true (expecting 'e') at offset 15",
@@ -232,7 +291,7 @@ TEST(Decode, WrongTypesFail) {
       {R"({"Bytes":"QQ="})", "illegal base64 data at input byte 3"},
   };
   for (const auto& [document, message] : cases) {
-    auto got = Decode<Sample>(document, kSample);
+    auto got = Decode<Sample>(Document::Transient(document), kSample);
     ASSERT_FALSE(got.has_value()) << document;
     EXPECT_EQ(message, got.error().Message()) << document;
   }
@@ -248,7 +307,7 @@ TEST(Decode, SyntaxErrorsWinAndTrailingDataFails) {
       {"", "unexpected end of JSON input"},
   };
   for (const auto& [document, message] : cases) {
-    auto got = Decode<Sample>(document, kSample);
+    auto got = Decode<Sample>(Document::Transient(document), kSample);
     ASSERT_FALSE(got.has_value()) << document;
     EXPECT_EQ(message, got.error().Message()) << document;
   }
