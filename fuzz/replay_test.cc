@@ -1,16 +1,15 @@
-// Replays the seeds of one fuzz target, as fuzz/targets lists them (the
-// crashes found so far, the seed corpus, the codecs' fixtures, the samples),
-// through the same entry function the fuzzer calls. A broken property aborts.
-// The source folder is fixed at build time, so the test finds its inputs from
-// any working directory, and a seed pattern that matches nothing fails.
+// Replays the seeds of one fuzz target, as fuzz/CMakeLists.txt declares them
+// (the crashes found so far, the seed corpus, the codecs' fixtures, the
+// samples), through the same entry function the fuzzer calls. A broken
+// property aborts. The source folder and the seed patterns are fixed at build
+// time, so the test finds its inputs from any working directory, and a seed
+// pattern that matches nothing fails.
+#include <glob.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,41 +22,29 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSourceDir = ACME_SOURCE_DIR;
+constexpr const char* kTarget = ACME_FUZZ_TARGET;
+// This target's seed patterns, relative to the source folder.
+const std::vector<std::string> kSeedPatterns = {ACME_FUZZ_SEEDS};
+// Every declared fuzz target.
+const std::vector<std::string> kTargets = {ACME_FUZZ_TARGETS};
 
-// The seed patterns of this target's line in fuzz/targets.
-std::vector<std::string> seedPatterns() {
-  std::ifstream in(kSourceDir / "fuzz/targets");
-  EXPECT_TRUE(in) << "cannot read " << kSourceDir / "fuzz/targets";
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string target;
-    words >> target;
-    if (target != ACME_FUZZ_TARGET) continue;
-    std::vector<std::string> patterns;
-    for (std::string pattern; words >> pattern;) patterns.push_back(pattern);
-    return patterns;
-  }
-  ADD_FAILURE() << "fuzz/targets has no line for " << ACME_FUZZ_TARGET;
-  return {};
-}
-
-// The files a pattern FOLDER/* or FOLDER/*.EXT names, sorted.
+// The regular files a pattern names, sorted, expanded by glob(3) as the
+// shell of scripts/fuzz expands it.
 std::vector<fs::path> matching(const std::string& pattern) {
-  const fs::path relative(pattern);
-  const std::string last = relative.filename().string();
-  EXPECT_TRUE(last == "*" || last.starts_with("*."))
-      << "unsupported seed pattern " << pattern;
-  const std::string extension = last.substr(1);  // "" or ".EXT"
-  const fs::path folder = kSourceDir / relative.parent_path();
+  struct Matches {
+    glob_t result{};
+    ~Matches() { globfree(&result); }
+  } matches;
+  const std::string absolute = (kSourceDir / pattern).string();
+  const int status = glob(absolute.c_str(), 0, nullptr, &matches.result);
+  EXPECT_TRUE(status == 0 || status == GLOB_NOMATCH)
+      << "glob(" << absolute << ") failed with " << status;
   std::vector<fs::path> paths;
-  if (!fs::is_directory(folder)) return paths;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() &&
-        (extension.empty() || entry.path().extension() == extension)) {
-      paths.push_back(entry.path());
-    }
+  if (status != 0) return paths;
+  for (size_t i = 0; i < matches.result.gl_pathc; ++i) {
+    const fs::path path = matches.result.gl_pathv[i];
+    if (fs::is_regular_file(path)) paths.push_back(path);
   }
-  std::sort(paths.begin(), paths.end());
   return paths;
 }
 
@@ -69,27 +56,43 @@ void replay(const fs::path& path) {
 }
 
 TEST(FuzzReplay, Seeds) {
-  const std::vector<std::string> patterns = seedPatterns();
-  ASSERT_FALSE(patterns.empty()) << "no seeds listed for " << ACME_FUZZ_TARGET;
-  for (const std::string& pattern : patterns) {
+  ASSERT_FALSE(kSeedPatterns.empty()) << "no seeds declared for " << kTarget;
+  for (const std::string& pattern : kSeedPatterns) {
     const std::vector<fs::path> paths = matching(pattern);
     EXPECT_FALSE(paths.empty()) << pattern << " matches no file";
     for (const fs::path& path : paths) replay(path);
   }
 }
 
-// Inputs kept in the target's own folders are replayed only when listed.
-TEST(FuzzReplay, KeptFoldersAreListed) {
-  const std::vector<std::string> patterns = seedPatterns();
+// Inputs kept in the target's own folders are replayed only when they are
+// among its seeds.
+TEST(FuzzReplay, KeptFoldersAreSeeds) {
   for (const char* kind : {"corpus", "regressions"}) {
     const std::string folder =
-        std::string("fuzz/") + kind + "/" + ACME_FUZZ_TARGET + "/";
+        std::string("fuzz/") + kind + "/" + kTarget + "/";
     if (!fs::is_directory(kSourceDir / folder)) continue;
-    EXPECT_TRUE(std::any_of(patterns.begin(), patterns.end(),
+    EXPECT_TRUE(std::any_of(kSeedPatterns.begin(), kSeedPatterns.end(),
                             [&](const std::string& pattern) {
                               return pattern.starts_with(folder);
                             }))
-        << folder << " is not listed in fuzz/targets";
+        << folder << " is not among the seeds of " << kTarget
+        << " in fuzz/CMakeLists.txt";
+  }
+}
+
+// A kept folder named after no target (a typo, a renamed target) would never
+// be replayed.
+TEST(FuzzReplay, KeptFoldersBelongToTargets) {
+  for (const char* kind : {"corpus", "regressions"}) {
+    const fs::path folder = kSourceDir / "fuzz" / kind;
+    if (!fs::is_directory(folder)) continue;
+    for (const std::string& name :
+         platform::testutil::FolderNames(folder.string())) {
+      EXPECT_NE(std::find(kTargets.begin(), kTargets.end(), name),
+                kTargets.end())
+          << "fuzz/" << kind << "/" << name
+          << " belongs to no target of fuzz/CMakeLists.txt";
+    }
   }
 }
 
