@@ -30,7 +30,8 @@ if(ACME_HARDEN)
   # Fortification works on optimised code only, and glibc warns about every
   # file compiled without: Debug, and the test code, which cmake/tests.cmake
   # compiles with -O0.
-  add_compile_definitions(
-    "$<$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<IN_LIST:-O0,$<TARGET_PROPERTY:COMPILE_OPTIONS>>>>:_FORTIFY_SOURCE=2>")
+  set(acme_optimised "$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<IN_LIST:-O0,\
+$<TARGET_PROPERTY:COMPILE_OPTIONS>>>>")
+  add_compile_definitions("$<${acme_optimised}:_FORTIFY_SOURCE=2>")
   add_link_options(LINKER:-z,relro LINKER:-z,now)
 endif()

@@ -12,12 +12,13 @@
 # host of its architecture (kernel 3.2 or later on x86-64, 3.7 or later on
 # arm64). Everything is linked in: OpenSSL's libcrypto, libdeflate,
 # libstdc++, libgcc and glibc. The binary has no program interpreter, so it
-# also starts where no loader and no libc are installed; it relocates itself
-# when it starts, so it loads at a random address like the dynamically linked
-# one (glibc's static-pie start files; Debian's gcc and the static libraries
-# of Debian's packages compile position-independent code). A cross build (CMAKE_TOOLCHAIN_FILE
-# cmake/aarch64-linux-gnu.cmake) links the archives of the target's
-# architecture, which Debian installs beside the host's (multiarch).
+# also starts where no loader and no libc are installed. It relocates itself
+# as it starts, so it loads at a random address as the dynamically linked one
+# does (glibc's static-pie start files; Debian's gcc, and so the static
+# libraries of Debian's packages, compile position-independent code). A
+# cross build (CMAKE_TOOLCHAIN_FILE cmake/aarch64-linux-gnu.cmake) links the
+# archives of the target's architecture, which Debian installs beside the
+# host's (multiarch).
 #
 # The linker warns that libcrypto's calls to getaddrinfo, gethostbyname and
 # dlopen would need the shared libraries of the build host's glibc at run
