@@ -18,4 +18,4 @@ target_link_libraries(migrate PUBLIC
 add_executable(acme-migrate ${PROJECT_SOURCE_DIR}/main.cc)
 target_link_libraries(acme-migrate PRIVATE migrate platform_flag
   platform_process)
-install(TARGETS acme-migrate RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Installed by cmake/packaging.cmake, with its manual page.

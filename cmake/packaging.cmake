@@ -1,16 +1,106 @@
-# Installation (cmake --install): the binary's install rule is in
-# migrate.cmake; this adds the manual page and the README. scripts/package
-# puts the same files into the Debian packages and the static tarball.
+# Installation (cmake --install), and with it the contents of the Debian
+# packages and of the static tarballs: scripts/package fills each of them
+# with what these rules install, so the layout is stated here alone.
+#
+# A package is the install component of its name, which installs under the
+# prefix:
+#   bin/PROGRAM                           each program
+#   share/man/man1/PROGRAM.1.gz           its manual page, docs/PROGRAM.1
+#   share/doc/PACKAGE/README.md           the README
+#   share/doc/PACKAGE/copyright           packaging/copyright
+#   share/doc/PACKAGE/changelog.gz        packaging/changelog
+# acme-migrate is the package of the tool linked against the system's
+# libcrypto and libdeflate, acme-migrate-static that of the fully static tool
+# (ACME_STATIC). A plain `cmake --install BUILD` installs the package of the
+# build's acme-migrate. A build that also links the other form of the same
+# code (cmake/static.cmake) declares that form's package too, installed only
+# when asked for: `cmake --install BUILD --component acme-migrate-static`.
+#
+# For scripts, which ask the build rather than read this file: the
+# project's version in package-version, and the packages the build can
+# install in package-names (its own first), one a line.
+#
+# Include this file once cmake/static.cmake has declared the forms of the
+# tool.
 
-# Debian installs manual pages compressed; -n keeps the build reproducible.
-set(ACME_MANPAGE ${PROJECT_SOURCE_DIR}/docs/acme-migrate.1)
-set(ACME_MANPAGE_GZ ${PROJECT_BINARY_DIR}/acme-migrate.1.gz)
+# The programs every package holds, each with its manual page.
+set(ACME_PROGRAMS acme-migrate)
+
 find_program(ACME_GZIP gzip REQUIRED)
-add_custom_command(OUTPUT ${ACME_MANPAGE_GZ}
-  COMMAND ${ACME_GZIP} -9n -c ${ACME_MANPAGE} > ${ACME_MANPAGE_GZ}
-  DEPENDS ${ACME_MANPAGE}
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(manpage ALL DEPENDS ${ACME_MANPAGE_GZ})
-install(FILES ${ACME_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# acme_install_gzipped(SOURCE DESTINATION NAME [COMPONENT ...]): installs
+# SOURCE compressed, as Debian installs manual pages and changelogs, as
+# DESTINATION/NAME. It is compressed at install time, so an install needs
+# no build target but the programs; -n leaves the name and time out of the
+# gzip header, so every install gives the same bytes.
+function(acme_install_gzipped source destination name)
+  set(compressed ${PROJECT_BINARY_DIR}/gzipped/${name})
+  install(CODE "
+    file(MAKE_DIRECTORY \"${PROJECT_BINARY_DIR}/gzipped\")
+    execute_process(COMMAND \"${ACME_GZIP}\" -9n -c \"${source}\"
+      OUTPUT_FILE \"${compressed}\" COMMAND_ERROR_IS_FATAL ANY)"
+    ${ARGN})
+  install(FILES ${compressed} DESTINATION ${destination} ${ARGN})
+endfunction()
+
+# The changelog's latest entry names the version a package is made of; an
+# install from a build of another version stops, rather than ship a
+# changelog that stops short of it.
+set(acme_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${acme_changelog})
+file(STRINGS ${acme_changelog} acme_changelog_top LIMIT_COUNT 1)
+if(NOT acme_changelog_top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\) ")
+  message(FATAL_ERROR "packaging/changelog: the first line is not "
+    "\"${PROJECT_NAME} (VERSION) ...\": ${acme_changelog_top}")
+endif()
+set(ACME_CHANGELOG_VERSION ${CMAKE_MATCH_1})
+
+# acme_package(PACKAGE PROGRAMS TARGET... [EXCLUDE_FROM_ALL]): the install
+# rules of PACKAGE, each TARGET being the program of ACME_PROGRAMS at the
+# same place (a target whose file has the program's name).
+function(acme_package package)
+  cmake_parse_arguments(arg "EXCLUDE_FROM_ALL" "" "PROGRAMS" ${ARGN})
+  set(component COMPONENT ${package})
+  if(arg_EXCLUDE_FROM_ALL)
+    list(APPEND component EXCLUDE_FROM_ALL)
+  endif()
+  set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
+
+  install(TARGETS ${arg_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    ${component})
+  foreach(program IN LISTS ACME_PROGRAMS)
+    acme_install_gzipped(${PROJECT_SOURCE_DIR}/docs/${program}.1
+      ${CMAKE_INSTALL_MANDIR}/man1 ${program}.1.gz ${component})
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${docdir} ${component})
+  if(NOT ACME_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+    install(CODE "message(FATAL_ERROR \"packaging/changelog: the latest \
+entry is ${ACME_CHANGELOG_VERSION}, the project ${PROJECT_VERSION}: add an \
+entry for ${PROJECT_VERSION}\")" ${component})
+  endif()
+  acme_install_gzipped(${acme_changelog} ${docdir} changelog.gz ${component})
+endfunction()
+
+if(ACME_STATIC)
+  set(acme_packages acme-migrate-static acme-migrate)
+else()
+  set(acme_packages acme-migrate acme-migrate-static)
+endif()
+list(GET acme_packages 0 acme_own_package)
+acme_package(${acme_own_package} PROGRAMS ${ACME_PROGRAMS})
+if(ACME_OTHER_LINKAGE_TOOL)
+  list(GET acme_packages 1 acme_other_package)
+  acme_package(${acme_other_package} PROGRAMS ${ACME_OTHER_LINKAGE_TOOL}
+    EXCLUDE_FROM_ALL)
+else()
+  list(REMOVE_AT acme_packages 1)
+endif()
+
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-version
+  CONTENT "${PROJECT_VERSION}\n")
+list(JOIN acme_packages "\n" acme_package_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-names
+  CONTENT "${acme_package_lines}\n")

@@ -7,14 +7,18 @@
 # same code, one link apart, for the tests that compare them; CMake orders the
 # archives as the targets depend on each other.
 #
-# ACME_STATIC: acme-migrate itself is linked that way, with -static: a release
-# binary with no dynamic dependencies at all, to copy to any Linux host of its
-# architecture (kernel 3.2 or later on x86-64, 3.7 or later on arm64).
-# Everything is linked in: OpenSSL's libcrypto, libdeflate, libstdc++, libgcc
-# and glibc. The binary has no program interpreter, so it also starts where no
-# loader and no libc are installed. A cross build (CMAKE_TOOLCHAIN_FILE
-# cmake/aarch64-linux-gnu.cmake) links the archives of the target's
-# architecture, which Debian installs beside the host's (multiarch).
+# ACME_STATIC: acme-migrate itself is linked that way, with -static-pie: a
+# release binary with no dynamic dependencies at all, to copy to any Linux
+# host of its architecture (kernel 3.2 or later on x86-64, 3.7 or later on
+# arm64). Everything is linked in: OpenSSL's libcrypto, libdeflate,
+# libstdc++, libgcc and glibc. The binary has no program interpreter, so it
+# also starts where no loader and no libc are installed. It relocates itself
+# as it starts, so it loads at a random address as the dynamically linked one
+# does (glibc's static-pie start files; Debian's gcc, and so the static
+# libraries of Debian's packages, compile position-independent code). A
+# cross build (CMAKE_TOOLCHAIN_FILE cmake/aarch64-linux-gnu.cmake) links the
+# archives of the target's architecture, which Debian installs beside the
+# host's (multiarch).
 #
 # The linker warns that libcrypto's calls to getaddrinfo, gethostbyname and
 # dlopen would need the shared libraries of the build host's glibc at run
@@ -66,7 +70,7 @@ endif()
 # acme_static_link(TARGET): links the executable TARGET fully statically.
 function(acme_static_link target)
   set_target_properties(${target} PROPERTIES ACME_LINKAGE static)
-  target_link_options(${target} PRIVATE -static)
+  target_link_options(${target} PRIVATE -static-pie)
 endfunction()
 
 # acme_tool_variant(NAME static|dynamic [SOURCE...]): acme-migrate's objects
@@ -86,15 +90,30 @@ endfunction()
 # code (the reference), and the static link in which dlopen, getaddrinfo and
 # gethostbyname stop the program (tests/static_trap.cc). ACME_STATIC_BINARY
 # and ACME_REFERENCE_BINARY name the first two.
+#
+# The form of the other linkage is a file named as the program, in a folder
+# named after its linkage (dynamic/acme-migrate, static/acme-migrate), so
+# that the build can install that form's package too, of the very binary
+# its tests checked (cmake/packaging.cmake). ACME_OTHER_LINKAGE_TOOL names
+# its target.
 if(ACME_STATIC)
   acme_static_link(acme-migrate)
   acme_tool_variant(acme-migrate-dynamic dynamic)
   set(ACME_STATIC_BINARY acme-migrate)
   set(ACME_REFERENCE_BINARY acme-migrate-dynamic)
+  set(ACME_OTHER_LINKAGE_TOOL acme-migrate-dynamic)
+  set(acme_other_linkage dynamic)
 elseif(ACME_STATIC_LINK_POSSIBLE AND NOT ACME_SANITIZE)
   acme_tool_variant(acme-migrate-static static)
   set(ACME_STATIC_BINARY acme-migrate-static)
   set(ACME_REFERENCE_BINARY acme-migrate)
+  set(ACME_OTHER_LINKAGE_TOOL acme-migrate-static)
+  set(acme_other_linkage static)
+endif()
+if(ACME_OTHER_LINKAGE_TOOL)
+  set_target_properties(${ACME_OTHER_LINKAGE_TOOL} PROPERTIES
+    OUTPUT_NAME acme-migrate
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${acme_other_linkage})
 endif()
 if(ACME_STATIC_BINARY)
   acme_tool_variant(acme-migrate-trapped static
