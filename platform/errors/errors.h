@@ -9,7 +9,7 @@
 namespace platform::errors {
 
 // A cheap handle to an immutable error node. An empty Error means success.
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
 

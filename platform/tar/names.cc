@@ -79,9 +79,9 @@ std::string PaxHeaderName(std::string_view entryName) {
                              : entryName.substr(0, lastSlash + 1);
   std::string_view base = entryName.substr(dir.size());
   std::string joined;
-  if (!dir.empty()) joined += std::string(dir) + "/";
+  if (!dir.empty()) joined.append(dir).append("/");
   joined += "PaxHeaders.0";
-  if (!base.empty()) joined += "/" + std::string(base);
+  if (!base.empty()) joined.append("/").append(base);
   std::string name = DropNonAscii(CleanPath(joined));
   if (name.size() > kNameSize) name.resize(kNameSize);
   while (name.ends_with('/')) name.pop_back();

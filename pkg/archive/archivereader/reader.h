@@ -91,13 +91,14 @@ struct OwnedEntry {
 // ReadNext with the name and content copied.
 Result<OwnedEntry> ReadNextCopy(Reader& reader);
 
-// Closes a reader when the scope ends, on every path.
+// Closes a reader when the scope ends, on every path. Its result is
+// ignored: a reader's Close only releases what it holds.
 class CloseOnReturn {
  public:
   explicit CloseOnReturn(Reader& reader) : reader_(reader) {}
   CloseOnReturn(const CloseOnReturn&) = delete;
   CloseOnReturn& operator=(const CloseOnReturn&) = delete;
-  ~CloseOnReturn() { reader_.Close(); }
+  ~CloseOnReturn() { static_cast<void>(reader_.Close()); }
 
  private:
   Reader& reader_;
