@@ -471,6 +471,15 @@ std::vector<CertificateCase> CertificateCases() {
        }),
        "x509: invalid elliptic curve public key: point has the wrong length "
        "for its curve"},
+      {"EC point a byte long", kEc,
+       Edit([](Node& c) { KeyBits(c).content += '\x01'; }),
+       "x509: invalid elliptic curve public key: point has the wrong length "
+       "for its curve"},
+      {"P-384 point declared on P-256", "secp384r1.cert.pem", Edit([](Node& c) {
+         Field(c, kPublicKeyInfo)[0][1] = Oid("1.2.840.10045.3.1.7");
+       }),
+       "x509: invalid elliptic curve public key: point has the wrong length "
+       "for its curve"},
       {"EC point off the curve", kEc,
        Edit([](Node& c) { KeyBits(c).content.back() ^= 1; }),
        "x509: invalid elliptic curve public key: point is not on the curve"},
@@ -836,11 +845,14 @@ TEST(CheckCertificateTest, AcceptsAndRefusesExactly) {
     const std::string der = c.make(testing::Parse(FixtureDer(c.fixture)));
     auto validity = CheckCertificate(der);
     if (!c.message.empty()) {
-      ASSERT_FALSE(validity);
-      EXPECT_EQ(c.message, validity.error().Message());
+      EXPECT_FALSE(validity);
+      if (!validity) EXPECT_EQ(c.message, validity.error().Message());
       continue;
     }
-    ASSERT_TRUE(validity) << validity.error().Message();
+    if (!validity) {
+      ADD_FAILURE() << validity.error().Message();
+      continue;
+    }
     const CertificateTime expected =
         c.notAfter.value_or(CertificateTime{ValidFixtures().at(c.fixture), 0});
     EXPECT_EQ(expected.unixSeconds, validity->notAfter.unixSeconds);
@@ -854,7 +866,10 @@ TEST(CheckCertificateTest, AcceptsEveryKeyKindAndSizeInUse) {
   for (const auto& [fixture, notAfter] : fixtures) {
     SCOPED_TRACE(fixture);
     auto validity = CheckCertificate(FixtureDer(fixture));
-    ASSERT_TRUE(validity) << validity.error().Message();
+    if (!validity) {
+      ADD_FAILURE() << validity.error().Message();
+      continue;
+    }
     EXPECT_EQ(notAfter, validity->notAfter.unixSeconds);
     EXPECT_EQ(0, validity->notAfter.offsetSeconds);
     EXPECT_LT(validity->notBefore.unixSeconds, notAfter);
@@ -891,9 +906,12 @@ TEST(CheckCertificateTest, WhatItAcceptsTheLibraryReadsAlike) {
   for (const auto& [name, der] : accepted) {
     SCOPED_TRACE(name);
     auto validity = CheckCertificate(der);
-    ASSERT_TRUE(validity) << validity.error().Message();
     const std::optional<int64_t> libraryNotAfter = LibraryNotAfter(der);
-    ASSERT_TRUE(libraryNotAfter);
+    if (!validity || !libraryNotAfter) {
+      ADD_FAILURE() << (validity ? "the library refuses it"
+                                 : validity.error().Message());
+      continue;
+    }
     EXPECT_EQ(*libraryNotAfter, validity->notAfter.unixSeconds);
   }
 }

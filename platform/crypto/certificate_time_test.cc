@@ -107,11 +107,19 @@ Generated Generate(std::mt19937& random) {
   const int form = std::uniform_int_distribution<int>(0, 2)(random);
   const bool generalized = form == 2;
   const bool withSeconds = form != 1;
-  const int year = generalized
-                       ? std::uniform_int_distribution<int>(0, 9999)(random)
-                       : std::uniform_int_distribution<int>(0, 99)(random);
-  const int month = DrawField(random, 1, 12, {0, 1, 12, 13, 99});
-  const int day = DrawField(random, 1, 31, {0, 28, 29, 30, 31, 32});
+  // One text in eight falls on 29 February, half of those of a
+  // generalized year in a century, where only every fourth one is a leap
+  // year.
+  const bool leapDay = std::uniform_int_distribution<int>(0, 7)(random) == 0;
+  int year = generalized ? std::uniform_int_distribution<int>(0, 9999)(random)
+                         : std::uniform_int_distribution<int>(0, 99)(random);
+  if (leapDay && generalized &&
+      std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+    year -= year % 100;
+  }
+  const int month = leapDay ? 2 : DrawField(random, 1, 12, {0, 1, 12, 13, 99});
+  const int day =
+      leapDay ? 29 : DrawField(random, 1, 31, {0, 28, 29, 30, 31, 32});
   const int hour = DrawField(random, 0, 23, {0, 23, 24, 99});
   const int minute = DrawField(random, 0, 59, {0, 59, 60, 99});
   const int second =
