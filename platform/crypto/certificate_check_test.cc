@@ -252,6 +252,17 @@ std::vector<CertificateCase> CertificateCases() {
          OuterAlgorithm(c) = Field(c, kSignature);
        }),
        kMalformed + "TBS signature algorithm: NULL with content"},
+      {"algorithm parameters a constructed NULL", kRsa, Edit([](Node& c) {
+         Field(c, kSignature)[1].tag = 0x25;
+         OuterAlgorithm(c) = Field(c, kSignature);
+       }),
+       kMalformed +
+           "TBS signature algorithm: universal type in the wrong form"},
+      {"key parameters a constructed ENUMERATED", kEc, Edit([](Node& c) {
+         Field(c, kPublicKeyInfo)[0][1] = Constructed(0x2A, {});
+       }),
+       kMalformed +
+           "subject public key info: universal type in the wrong form"},
       {"algorithm with two parameters", kRsa, Edit([](Node& c) {
          Field(c, kSignature).children.push_back(Null());
          OuterAlgorithm(c) = Field(c, kSignature);
@@ -846,7 +857,9 @@ TEST(CheckCertificateTest, AcceptsAndRefusesExactly) {
     auto validity = CheckCertificate(der);
     if (!c.message.empty()) {
       EXPECT_FALSE(validity);
-      if (!validity) EXPECT_EQ(c.message, validity.error().Message());
+      if (!validity) {
+        EXPECT_EQ(c.message, validity.error().Message());
+      }
       continue;
     }
     if (!validity) {

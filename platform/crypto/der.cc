@@ -53,6 +53,16 @@ Fault CheckOid(std::string_view content) {
   return subidentifierStarts ? Fault::kNone : Fault::kInvalidOid;
 }
 
+// Whether a universal tag has the one form DER gives its type: constructed
+// for SEQUENCE, SET and the other structured types (EXTERNAL, EMBEDDED PDV,
+// CHARACTER STRING), primitive for every other, strings included.
+bool HasItsForm(uint8_t tag) {
+  const uint8_t number = tag & 0x1F;
+  const bool structured = number == 8 || number == 11 || number == 16 ||
+                          number == 17 || number == 29;
+  return ((tag & 0x20) != 0) == structured;
+}
+
 }  // namespace
 
 const char* FaultText(Fault fault) {
@@ -69,6 +79,8 @@ const char* FaultText(Fault fault) {
       return "high tag number";
     case Fault::kReservedTag:
       return "reserved tag";
+    case Fault::kWrongForm:
+      return "universal type in the wrong form";
     case Fault::kMissing:
       return "missing element";
     case Fault::kUnexpectedTag:
@@ -132,6 +144,7 @@ Fault Reader::TakeAny(bool checkContent, Element& element) {
   // Tag 0 belongs to the end-of-contents marker of indefinite lengths.
   if (tag == 0) return Fault::kReservedTag;
   if ((tag & 0x1F) == 0x1F) return Fault::kHighTagNumber;
+  if ((tag & 0xC0) == 0 && !HasItsForm(tag)) return Fault::kWrongForm;
   if (rest_.size() < 2) return Fault::kTruncated;
   const uint8_t first = Byte(rest_, 1);
   size_t headerSize = 2;

@@ -38,6 +38,7 @@ enum class Fault : uint8_t {
   kNonMinimalLength,
   kHighTagNumber,
   kReservedTag,
+  kWrongForm,
   kMissing,
   kUnexpectedTag,
   kExtraContent,

@@ -1,13 +1,17 @@
 #include "platform/crypto/x509.h"
 
+#include <openssl/asn1.h>
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include <climits>
+#include <ctime>
 
 #include "platform/crypto/certificate_check.h"
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 #include "platform/crypto/openssl_handles.h"
+#include "platform/text/civil.h"
 
 namespace platform::crypto {
 
@@ -52,6 +56,20 @@ errors::Result<int64_t> ParseCertificateExpiry(std::string_view der) {
   auto notAfter = ParseCertificateNotAfter(der);
   if (!notAfter) return errors::Fail(notAfter.error());
   return notAfter->unixSeconds;
+}
+
+std::optional<int64_t> LibraryNotAfterUnix(const Certificate& certificate) {
+  std::tm expiry{};
+  const ASN1_TIME* notAfter =
+      X509_get0_notAfter(certificate.Object().x509.get());
+  if (notAfter == nullptr || ASN1_TIME_to_tm(notAfter, &expiry) != 1) {
+    ERR_clear_error();
+    return std::nullopt;
+  }
+  const platform::text::CivilDate date{expiry.tm_year + int64_t{1900},
+                                       expiry.tm_mon + 1, expiry.tm_mday};
+  return platform::text::DaysFromCivil(date) * 86400 + expiry.tm_hour * 3600 +
+         expiry.tm_min * 60 + expiry.tm_sec;
 }
 
 }  // namespace platform::crypto

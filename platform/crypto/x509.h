@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/crypto/certificate_time.h"
@@ -49,5 +50,10 @@ platform::errors::Result<CertificateTime> ParseCertificateNotAfter(
 
 // ParseCertificateNotAfter's instant alone, in seconds since the Unix epoch.
 platform::errors::Result<int64_t> ParseCertificateExpiry(std::string_view der);
+
+// The expiry as the library's own parser read it into the certificate's
+// object, in seconds since the Unix epoch; nullopt when it cannot tell. For
+// checks that the strict reading and the library's agree.
+std::optional<int64_t> LibraryNotAfterUnix(const Certificate& certificate);
 
 }  // namespace platform::crypto

@@ -85,4 +85,11 @@ for cert in ec.cert.pem rsa.cert.pem rsa3072.cert.pem rsa4096.cert.pem \
     cut -d= -f2)" +%s)"
 done > certificates.notafter
 
-chmod 644 ./*.pem ./*.der certificates.notafter
+# The same certificates in DER, one file each: seeds for fuzzing the check.
+rm -rf certificates
+mkdir certificates
+while read -r cert _; do
+  openssl x509 -in "$cert" -outform DER -out "certificates/${cert%.pem}.der"
+done < certificates.notafter
+
+chmod 644 ./*.pem ./*.der certificates.notafter certificates/*.der
