@@ -274,6 +274,13 @@ std::vector<CertificateCase> CertificateCases() {
       {"extension without its value", kEc,
        Edit([](Node& c) { ExtensionList(c)[0].children.resize(1); }),
        kMalformed + "extensions: missing element"},
+      {"extension with a field after its value", kEc,
+       Edit([](Node& c) { ExtensionList(c)[0].children.push_back(Null()); }),
+       kMalformed + "extensions: content after the last element"},
+      {"attribute with a third element", kEc, Edit([](Node& c) {
+         Field(c, kSubject)[0][0].children.push_back(Null());
+       }),
+       kMalformed + "subject: content after the last element"},
       {"relative name not a SET", kEc,
        Edit([](Node& c) { Field(c, kSubject)[0].tag = 0x30; }),
        kMalformed + "subject: unexpected tag"},
@@ -608,6 +615,12 @@ std::vector<CertificateCase> CertificateCases() {
        kInvalidSan},
       {"alternative directory name not a name", kEc, Edit([](Node& c) {
          AddExtension(c, SubjectAltNames({Context(4, {Set({})})}));
+       }),
+       kInvalidSan},
+      {"alternative directory name of no relative names", kEc,
+       Edit([](Node& c) {
+         AddExtension(c,
+                      SubjectAltNames({Context(4, {Sequence({Integer(1)})})}));
        }),
        kInvalidSan},
       {"alternative registered ID not an OID", kEc, Edit([](Node& c) {
