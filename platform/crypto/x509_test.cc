@@ -53,9 +53,10 @@ TEST(ParseCertificateDerTest, RefusesDamagedDer) {
   }
 }
 
-// The expiry-only parse must accept and refuse exactly what the full parse
-// does, with the same messages; single-byte damage all over two real
-// certificates (EC and RSA) covers every part of the structure.
+// The expiry alone must accept and refuse exactly what the full parse does,
+// with the same messages, and the library must read the same expiry from
+// what both accept; single-byte damage all over two real certificates (EC
+// and RSA) covers every part of the structure.
 TEST(ParseCertificateExpiryTest, AgreesWithTheFullParse) {
   for (const char* fixture : {"ec.cert.pem", "rsa.cert.pem"}) {
     SCOPED_TRACE(fixture);
@@ -81,12 +82,13 @@ TEST(ParseCertificateExpiryTest, AgreesWithTheFullParse) {
       if (full) {
         ++accepted;
         EXPECT_EQ(full->NotAfterUnix(), *expiry) << "input " << i;
+        EXPECT_EQ(LibraryNotAfterUnix(*full), *expiry) << "input " << i;
       } else {
         EXPECT_EQ(full.error().Message(), expiry.error().Message())
             << "input " << i;
       }
     }
-    // Damage inside the key, the signature or a name's text still parses.
+    // Damage inside the signature or a name's text still parses.
     EXPECT_LT(1u, accepted);
   }
 }
