@@ -7,6 +7,7 @@
 
 #include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
+#include "platform/crypto/test_der.h"
 #include "platform/testutil/files.h"
 
 namespace platform::crypto {
@@ -52,9 +53,10 @@ TEST(ParseCertificateDerTest, RefusesDamagedDer) {
   }
 }
 
-// The expiry-only parse must accept and refuse exactly what the full parse
-// does, with the same messages; single-byte damage all over two real
-// certificates (EC and RSA) covers every part of the structure.
+// The expiry alone must accept and refuse exactly what the full parse does,
+// with the same messages, and the library must read the same expiry from
+// what both accept; single-byte damage all over two real certificates (EC
+// and RSA) covers every part of the structure.
 TEST(ParseCertificateExpiryTest, AgreesWithTheFullParse) {
   for (const char* fixture : {"ec.cert.pem", "rsa.cert.pem"}) {
     SCOPED_TRACE(fixture);
@@ -80,29 +82,75 @@ TEST(ParseCertificateExpiryTest, AgreesWithTheFullParse) {
       if (full) {
         ++accepted;
         EXPECT_EQ(full->NotAfterUnix(), *expiry) << "input " << i;
+        EXPECT_EQ(LibraryNotAfterUnix(*full), *expiry) << "input " << i;
       } else {
         EXPECT_EQ(full.error().Message(), expiry.error().Message())
             << "input " << i;
       }
     }
-    // Damage inside the key, the signature or a name's text still parses.
+    // Damage inside the signature or a name's text still parses.
     EXPECT_LT(1u, accepted);
   }
 }
 
-TEST(ParseCertificateExpiryTest, AcceptsAKeyThatDoesNotDecode) {
-  // The full parse decodes the key opportunistically and keeps going when
-  // it does not decode; so must the expiry-only parse. An EC point that
-  // starts with 0x05 is no valid point encoding.
+TEST(ParseCertificateExpiryTest, RefusesAKeyThatDoesNotDecode) {
+  // The library's parse skips a key that does not decode; the strict check
+  // before it refuses the certificate, on both paths alike. An EC point
+  // that starts with 0x05 is no valid point encoding.
   std::string der = CertificateDer("ec.cert.pem");
   size_t point = der.find(std::string("\x03\x42\x00\x04", 4));
   ASSERT_NE(std::string::npos, point);
   der[point + 3] = 0x05;
+  const std::string message =
+      "x509: invalid elliptic curve public key: point is not in uncompressed "
+      "form";
   auto full = ParseCertificateDer(der);
-  ASSERT_TRUE(full) << full.error().Message();
+  ASSERT_FALSE(full);
+  EXPECT_EQ(message, full.error().Message());
+  auto expiry = ParseCertificateExpiry(der);
+  ASSERT_FALSE(expiry);
+  EXPECT_EQ(message, expiry.error().Message());
+}
+
+TEST(ParseCertificateNotAfterTest, GivesTheOffsetOfTheText) {
+  // The fixture's expiry, written an hour east of UTC.
+  testing::Node certificate = testing::Parse(CertificateDer("ec.cert.pem"));
+  testing::Node& notAfter = certificate[0][4][1];
+  ASSERT_EQ("361213013356Z", notAfter.content);
+  notAfter.content = "361213023356+0100";
+  const std::string der = testing::Encode(certificate);
+
+  const int64_t expected = std::stoll(ReadFixture("ec.cert.notafter"));
+  auto time = ParseCertificateNotAfter(der);
+  ASSERT_TRUE(time) << time.error().Message();
+  EXPECT_EQ(expected, time->unixSeconds);
+  EXPECT_EQ(3600, time->offsetSeconds);
+  auto parsed = ParseCertificateDer(der);
+  ASSERT_TRUE(parsed) << parsed.error().Message();
+  EXPECT_EQ(expected, parsed->NotAfter().unixSeconds);
+  EXPECT_EQ(3600, parsed->NotAfter().offsetSeconds);
+  EXPECT_EQ(expected, parsed->NotAfterUnix());
+}
+
+// A BMPString need only be of even length for the strict check, as for the
+// readers it stands for; the library refuses one that holds half of a
+// surrogate pair. The full parse keeps the library's refusal and its
+// message, while the expiry alone is given.
+TEST(ParseCertificateDerTest, KeepsTheLibrarysRefusalOfAStringItCannotRead) {
+  std::string der = CertificateDer("ec.cert.pem");
+  // The subject's UTF8String "ec.example" (10 bytes) becomes a BMPString
+  // of the same length: "ec" then U+D800, then two more characters.
+  const size_t at = der.rfind("ec.example");
+  ASSERT_NE(std::string::npos, at);
+  ASSERT_EQ(0x0C, der[at - 2]);
+  der[at - 2] = 0x1E;
+  der.replace(at, 10, std::string("\0e\0c\xD8\x00\0a\0b", 10));
   auto expiry = ParseCertificateExpiry(der);
   ASSERT_TRUE(expiry) << expiry.error().Message();
-  EXPECT_EQ(std::stoll(ReadFixture("ec.cert.notafter")), *expiry);
+  auto full = ParseCertificateDer(der);
+  ASSERT_FALSE(full);
+  EXPECT_EQ("x509: malformed certificate: illegal characters",
+            full.error().Message());
 }
 
 }  // namespace

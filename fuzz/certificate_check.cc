@@ -1,0 +1,49 @@
+// Fuzz target: the strict certificate check on arbitrary bytes. The expiry
+// alone and the full parse accept and refuse alike, with the same message;
+// and what the strict check accepts, the library's parser reads too, to the
+// same expiry.
+#include "platform/crypto/certificate_check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "platform/crypto/x509.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace crypto = platform::crypto;
+  const std::string_view der(reinterpret_cast<const char*>(data), size);
+  const auto validity = crypto::CheckCertificate(der);
+  const auto notAfter = crypto::ParseCertificateNotAfter(der);
+  const auto certificate = crypto::ParseCertificateDer(der);
+  FUZZ_CHECK(validity.has_value() == notAfter.has_value(),
+             "the expiry alone accepts what the check accepts");
+  if (!validity) {
+    FUZZ_CHECK(validity.error().Message().starts_with("x509: "),
+               "a refusal says x509");
+    FUZZ_CHECK(notAfter.error().Message() == validity.error().Message(),
+               "the expiry alone refuses with the check's message");
+    FUZZ_CHECK(!certificate, "the full parse refuses what the check refuses");
+    FUZZ_CHECK(certificate.error().Message() == validity.error().Message(),
+               "the full parse refuses with the check's message");
+    return 0;
+  }
+  FUZZ_CHECK(*notAfter == validity->notAfter,
+             "the expiry alone is the check's");
+  if (!certificate) {
+    // The one refusal the library adds: a name's BMPString holding half of
+    // a surrogate pair, which it cannot convert and the check lets through.
+    FUZZ_CHECK(certificate.error().Message() ==
+                   "x509: malformed certificate: illegal characters",
+               "the library reads what the check accepts");
+    return 0;
+  }
+  FUZZ_CHECK(certificate->NotAfter() == validity->notAfter,
+             "the full parse gives the check's expiry");
+  const auto libraryNotAfter = crypto::LibraryNotAfterUnix(*certificate);
+  FUZZ_CHECK(libraryNotAfter.has_value(), "the library reads the expiry");
+  FUZZ_CHECK(*libraryNotAfter == validity->notAfter.unixSeconds,
+             "the library reads the same expiry");
+  return 0;
+}

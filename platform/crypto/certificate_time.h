@@ -1,0 +1,28 @@
+// The validity times of a certificate: UTCTime and GeneralizedTime texts
+// read to an instant and the offset from UTC that the text gives.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform::crypto {
+
+struct CertificateTime {
+  int64_t unixSeconds;    // the instant, in seconds since the Unix epoch (UTC)
+  int32_t offsetSeconds;  // east of UTC, as the text gives it; 0 for "Z"
+
+  friend bool operator==(const CertificateTime&,
+                         const CertificateTime&) = default;
+};
+
+// Reads the content of a UTCTime (tag 0x17) or GeneralizedTime (tag 0x18).
+// Accepted: UTCTime YYMMDDhhmm[ss] and GeneralizedTime YYYYMMDDhhmmss, each
+// followed by "Z" or an offset +hhmm or -hhmm, and only in the one text that
+// renders its time: fields in range (day within its month, no leap second),
+// no fraction of a second, and a zero offset written "Z". A UTCTime year
+// YY is 19YY from 50 on and 20YY below. nullopt for anything else.
+std::optional<CertificateTime> ReadCertificateTime(uint8_t tag,
+                                                   std::string_view text);
+
+}  // namespace platform::crypto
