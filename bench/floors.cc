@@ -177,8 +177,8 @@ double x509Floor(const migrate::certificateMap& certificates,
   std::string scratch;
   for (const auto& [directory, byID] : certificates) {
     for (const auto& [id, certificate] : byID) {
-      if (certificate.Certificate) {
-        pems.emplace_back(certificate.Certificate.Decoded(scratch));
+      if (certificate.record.Certificate) {
+        pems.emplace_back(certificate.record.Certificate.Decoded(scratch));
       }
     }
   }

@@ -833,6 +833,26 @@ std::vector<CertificateCase> CertificateCases() {
          Field(c, kSubject) = CommonName(Primitive(0x1E, std::string(3, 'a')));
        }),
        "x509: invalid subject: invalid BMPString"},
+      {"BMPString with a high surrogate alone", kEc, Edit([](Node& c) {
+         Field(c, kSubject) =
+             CommonName(Primitive(0x1E, Bytes({0x00, 0x41, 0xDB, 0xFF})));
+       }),
+       "x509: invalid subject: invalid BMPString"},
+      {"BMPString with a low surrogate alone", kEc, Edit([](Node& c) {
+         Field(c, kIssuer) =
+             CommonName(Primitive(0x1E, Bytes({0xDC, 0x00, 0x00, 0x41})));
+       }),
+       "x509: invalid issuer: invalid BMPString"},
+      {"BMPString with a surrogate pair", kEc, Edit([](Node& c) {
+         Field(c, kSubject) =
+             CommonName(Primitive(0x1E, Bytes({0xD8, 0x3D, 0xDE, 0x00})));
+       }),
+       "x509: invalid subject: invalid BMPString"},
+      {"BMPString around the surrogates", kEc, Edit([](Node& c) {
+         Field(c, kSubject) = CommonName(
+             Primitive(0x1E, Bytes({0xD7, 0xFF, 0xE0, 0x00, 0xFF, 0xFD})));
+       }),
+       ""},
       {"the issuer before the subject", kEc, Edit([](Node& c) {
          Field(c, kSubject) = CommonName(Primitive(0x13, "a_b"));
          Field(c, kIssuer) = CommonName(Primitive(0x16, "a\x80"));
