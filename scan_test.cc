@@ -275,14 +275,15 @@ TEST(FindACMEResourcesTest, EachCertificateKeepsItsExpiry) {
       // The first block alone counts.
       {"chain", certificateEntry(base64(rsa + ec)), true,
        CertificateTime{1868664765, 0}},
-      {"lines", certificateEntry(lines), false, CertificateTime{2112744765, 0}},
-      {"nopem", certificateEntry(base64("no PEM here")), true, std::nullopt},
-      {"notacertificate", certificateEntry(base64(ReadFixture("ec.key"))), true,
-       std::nullopt},
+      // Right after a certificate that parses, under either folder.
       {"absent",
        R"({"Domain":{"Main":"a.example"},"Key":")" +
            base64(ReadFixture("ec.key")) + R"("})",
        false, std::nullopt},
+      {"lines", certificateEntry(lines), false, CertificateTime{2112744765, 0}},
+      {"nopem", certificateEntry(base64("no PEM here")), true, std::nullopt},
+      {"notacertificate", certificateEntry(base64(ReadFixture("ec.key"))), true,
+       std::nullopt},
       {"last", certificateEntry(base64(rsa)), true,
        CertificateTime{1868664765, 0}},
   };
