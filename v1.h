@@ -83,9 +83,10 @@ struct oldCertificate {
 platform::errors::Result<oldStatic> readOldStatic(std::string_view document);
 platform::errors::Result<oldAccount> readOldAccount(std::string_view document);
 // A certificate keeps views of a lasting document (its canonical Base64
-// texts), copies of a transient one. certificatePem is left holding the
-// certificate's PEM bytes (empty when it has none), whichever form the
-// record keeps them in; its buffer is reused from one read to the next.
+// texts), copies of a transient one. After a read that succeeds,
+// certificatePem holds the certificate's PEM bytes (empty when it has
+// none), whichever form the record keeps them in; its buffer is reused from
+// one read to the next.
 platform::errors::Result<oldCertificate> readOldCertificate(
     platform::json::Document document, std::string& certificatePem);
 
