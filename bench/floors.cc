@@ -5,8 +5,10 @@
 //   deflate <s>  deflating at level 5 every entry of the v2 archive the tool
 //                writes for this input (zip; 0 for tar, which is not
 //                compressed)
-//   x509 <s>     parsing every certificate: first PEM block, then DER X.509
-//                (without decoding its public key, as the tool does)
+//   x509 <s>     the library's parse of every certificate: first PEM
+//                block, then DER X.509 without decoding its public key (the
+//                tool reads the expiry with its own strict reader, which
+//                costs less)
 // each the best of a few repetitions, timed with a steady clock.
 #include <fcntl.h>
 #include <libdeflate.h>
