@@ -1,6 +1,7 @@
 #include "scan.h"
 
 #include "pkg/archive/archivereader/reader.h"
+#include "pkg/tlsutil/parse.h"
 #include "platform/json/decode.h"
 
 namespace migrate {
@@ -99,6 +100,51 @@ errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
   return std::move(*config->ACME);
 }
 
+errors::Error addEntryToInventory(const archivereader::Entry& entry,
+                                  acmeInventory& inventory,
+                                  scanScratch& scratch) {
+  const bool isAccount = isAccountEntry(entry.name);
+  std::string_view directory, identifier;
+  const bool isCertificate =
+      matchCertificateEntry(entry.name, directory, identifier);
+  if (!isAccount && !isCertificate) return {};
+  // Only entries that are decoded have their content made.
+  auto content = entry.Content();
+  if (!content) {
+    return errors::Wrap("unable to read next file in archive", content.error());
+  }
+  if (isAccount) {
+    auto account = readOldAccount(content->bytes);
+    if (!account) {
+      return errors::Wrap("unable to unmarshal old ACME account",
+                          account.error());
+    }
+    inventory.accounts.push_back(std::move(*account));
+  }
+  if (!isCertificate) return {};
+  auto certificate =
+      readOldCertificate(lentDocument(*content), scratch.certificatePem);
+  if (!certificate) {
+    return errors::Wrap("unable to unmarshal old ACME certificate",
+                        certificate.error());
+  }
+  // The bytes the read just decoded give the expiry: the Base64 text is
+  // passed over once.
+  auto notAfter = tlsutil::ParseCertExpiry(scratch.certificatePem);
+  scannedCertificate scanned{std::move(*certificate), std::nullopt};
+  if (notAfter) scanned.notAfter = *notAfter;
+  auto byDirectory = inventory.certificates.find(directory);
+  if (byDirectory == inventory.certificates.end()) {
+    byDirectory = inventory.certificates
+                      .emplace(std::string(directory), certificatesByID())
+                      .first;
+  }
+  // A later entry with the same identifier replaces the earlier one.
+  byDirectory->second.insert_or_assign(std::string(identifier),
+                                       std::move(scanned));
+  return {};
+}
+
 errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
                                                 const archive::Type& type) {
   auto reader = openReader(archiveBytes, type);
@@ -106,6 +152,7 @@ errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
   archivereader::CloseOnReturn closeReader(**reader);
 
   acmeInventory inventory;
+  scanScratch scratch;
   for (;;) {
     auto entry = (*reader)->ReadNext();
     if (!entry) {
@@ -113,40 +160,8 @@ errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
       return errors::Fail(
           errors::Wrap("unable to read next file in archive", entry.error()));
     }
-    const bool isAccount = isAccountEntry(entry->name);
-    std::string_view directory, identifier;
-    const bool isCertificate =
-        matchCertificateEntry(entry->name, directory, identifier);
-    if (!isAccount && !isCertificate) continue;
-    // Only entries that are decoded have their content made.
-    auto content = entry->Content();
-    if (!content) {
-      return errors::Fail(
-          errors::Wrap("unable to read next file in archive", content.error()));
-    }
-    if (isAccount) {
-      auto account = readOldAccount(content->bytes);
-      if (!account) {
-        return errors::Fail(errors::Wrap("unable to unmarshal old ACME account",
-                                         account.error()));
-      }
-      inventory.accounts.push_back(std::move(*account));
-    }
-    if (isCertificate) {
-      auto certificate = readOldCertificate(lentDocument(*content));
-      if (!certificate) {
-        return errors::Fail(errors::Wrap(
-            "unable to unmarshal old ACME certificate", certificate.error()));
-      }
-      auto byDirectory = inventory.certificates.find(directory);
-      if (byDirectory == inventory.certificates.end()) {
-        byDirectory = inventory.certificates
-                          .emplace(std::string(directory), certificatesByID())
-                          .first;
-      }
-      // A later entry with the same identifier replaces the earlier one.
-      byDirectory->second.insert_or_assign(std::string(identifier),
-                                           std::move(*certificate));
+    if (errors::Error err = addEntryToInventory(*entry, inventory, scratch)) {
+      return errors::Fail(err);
     }
   }
 }

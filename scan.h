@@ -3,18 +3,32 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pkg/archive/archive.h"
+#include "pkg/archive/archivereader/reader.h"
+#include "platform/crypto/certificate_time.h"
 #include "platform/errors/errors.h"
 #include "v1.h"
 
 namespace migrate {
 
+// A certificate as the scan keeps it: the v1 record and the expiry of its
+// certificate, read once the entry is read. A certificate whose expiry
+// cannot be read keeps no message, so that a million bad entries cost no
+// memory for messages: the v2 step that reaches it parses it again for one.
+struct scannedCertificate {
+  oldCertificate record;
+  // ParseCertExpiry's result for the record's certificate; nullopt when that
+  // fails.
+  std::optional<platform::crypto::CertificateTime> notAfter;
+};
+
 // Certificate identifier to certificate, in byte order of the identifiers.
-using certificatesByID = std::map<std::string, oldCertificate, std::less<>>;
+using certificatesByID = std::map<std::string, scannedCertificate, std::less<>>;
 
 // Account directory to that directory's certificates.
 using certificateMap = std::map<std::string, certificatesByID, std::less<>>;
@@ -45,6 +59,21 @@ platform::errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
 // other failure is the cause of the caller's own phrase.
 platform::errors::Result<acmeInventory> findACMEResources(
     std::string_view archiveBytes, const archive::Type& type);
+
+// What one step of the walk reuses from the entry before.
+struct scanScratch {
+  std::string certificatePem;  // a certificate's decoded bytes
+};
+
+// One step of the walk: an account entry adds its account to the inventory,
+// a certificate entry its certificate with the expiry (an entry may be
+// both); other entries are passed over. A failure is what findACMEResources
+// gives for that entry; the inventory keeps what the entry added before the
+// read that failed. A walk that reports every failing entry calls this for
+// each entry of its reader.
+platform::errors::Error addEntryToInventory(const archivereader::Entry& entry,
+                                            acmeInventory& inventory,
+                                            scanScratch& scratch);
 
 // "unable to create archive reader", the kind of every failure to create a
 // reader in the scan: the error gives the reader's cause after it.

@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "pkg/archive/archivereader/reader.h"
 #include "platform/testutil/archives.h"
+#include "platform/testutil/files.h"
 #include "platform/testutil/views.h"
+#include "platform/text/base64.h"
+#include "tests/certificate_edits.h"
 
 namespace migrate {
 namespace {
 
 namespace errors = platform::errors;
+using platform::crypto::CertificateTime;
 using platform::testutil::Entries;
 using platform::testutil::MakeArchive;
+using platform::testutil::ReadFixture;
 using platform::testutil::ViewsInto;
 
 TEST(EntryNamesTest, AccountTestLooksOnlyAtTheEnd) {
@@ -93,8 +100,8 @@ TEST(FindACMEResourcesTest, CollectsAccountsAndCertificatesInOneWalk) {
     ASSERT_EQ(2u, inventory->certificates.size());
     const auto& prod = inventory->certificates.at("prod");
     ASSERT_EQ(2u, prod.size());
-    EXPECT_EQ("second.example.com", prod.at("abc").Domain.Main);
-    EXPECT_EQ("both.example.com", prod.at("account").Domain.Main);
+    EXPECT_EQ("second.example.com", prod.at("abc").record.Domain.Main);
+    EXPECT_EQ("both.example.com", prod.at("account").record.Domain.Main);
     EXPECT_EQ(1u, inventory->certificates.at("other").size());
   }
 }
@@ -217,7 +224,7 @@ TEST(FindACMEResourcesTest, TheInventoryBorrowsOnlyTheArchiveBytes) {
     ASSERT_EQ(3u, certificates.size());
     for (size_t i = 0; i < 3; ++i) {
       const oldCertificate& certificate =
-          certificates.at("c" + std::to_string(i));
+          certificates.at("c" + std::to_string(i)).record;
       std::string scratch;
       EXPECT_EQ(pems[i], certificate.Certificate.Decoded(scratch));
       EXPECT_EQ(pems[2 - i], certificate.Key.Decoded(scratch));
@@ -226,6 +233,139 @@ TEST(FindACMEResourcesTest, TheInventoryBorrowsOnlyTheArchiveBytes) {
       EXPECT_EQ(texts[i], text);
       EXPECT_EQ(stored, ViewsInto(text, bytes));
     }
+  }
+}
+
+std::string base64(const std::string& bytes) {
+  std::string text;
+  platform::text::AppendBase64(text, bytes);
+  return text;
+}
+
+std::string certificateEntry(const std::string& certificateText) {
+  return R"({"Domain":{"Main":"a.example"},"Certificate":")" + certificateText +
+         R"(","Key":")" + base64(ReadFixture("ec.key")) + R"("})";
+}
+
+// The walk reads each certificate's expiry right after its record, with the
+// offset its text gives, from the bytes it decoded as it read the record:
+// the archive's own canonical text stays a view of it (tar), what the
+// reader lends from its buffer is kept decoded (zip), and non-canonical
+// text is kept decoded everywhere. A certificate that fails keeps nothing
+// but its record, whoever owns it; one without a certificate keeps nothing
+// of the certificate read before it.
+TEST(FindACMEResourcesTest, EachCertificateKeepsItsExpiry) {
+  const std::string ec = ReadFixture("ec.crt");
+  const std::string rsa = ReadFixture("rsa.crt");
+  const std::string offset = testing_certificates::withNotAfter(
+      ec, testing_certificates::kUtcTime, "361201000000+0100");
+  std::string lines = base64(ec);
+  lines.insert(64, "\\n");  // an escaped line break: not canonical
+  const struct {
+    std::string identifier;
+    std::string entry;
+    bool canonical;  // the certificate's text is canonical, unescaped
+    std::optional<CertificateTime> notAfter;
+  } cases[] = {
+      {"ec", certificateEntry(base64(ec)), true,
+       CertificateTime{2112744765, 0}},
+      // 2036-12-01T00:00:00+01:00
+      {"offset", certificateEntry(base64(offset)), true,
+       CertificateTime{2111698800, 3600}},
+      // The first block alone counts.
+      {"chain", certificateEntry(base64(rsa + ec)), true,
+       CertificateTime{1868664765, 0}},
+      // Right after a certificate that parses, under either folder.
+      {"absent",
+       R"({"Domain":{"Main":"a.example"},"Key":")" +
+           base64(ReadFixture("ec.key")) + R"("})",
+       false, std::nullopt},
+      {"lines", certificateEntry(lines), false, CertificateTime{2112744765, 0}},
+      {"nopem", certificateEntry(base64("no PEM here")), true, std::nullopt},
+      {"notacertificate", certificateEntry(base64(ReadFixture("ec.key"))), true,
+       std::nullopt},
+      {"last", certificateEntry(base64(rsa)), true,
+       CertificateTime{1868664765, 0}},
+  };
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    Entries entries = {{"acme/prod/account.json", R"({"Name":"prod"})"}};
+    for (const auto& c : cases) {
+      entries.push_back(
+          {"acme/prod/certificates/" + c.identifier + ".json", c.entry});
+      // The same under a folder no account owns: kept alike, never parsed
+      // by anyone but the walk.
+      entries.push_back(
+          {"acme/orphan/certificates/" + c.identifier + ".json", c.entry});
+    }
+    const std::string bytes = MakeArchive(type, entries);
+    auto inventory = findACMEResources(bytes, type);
+    ASSERT_TRUE(inventory.has_value()) << inventory.error().Message();
+    for (const char* directory : {"prod", "orphan"}) {
+      const certificatesByID& certificates =
+          inventory->certificates.at(directory);
+      ASSERT_EQ(std::size(cases), certificates.size());
+      for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(directory) + "/" + c.identifier);
+        const scannedCertificate& scanned = certificates.at(c.identifier);
+        EXPECT_EQ(c.notAfter, scanned.notAfter);
+        EXPECT_EQ("a.example", scanned.record.Domain.Main);
+        EXPECT_TRUE(scanned.record.Key.has_value());
+        const bool view = type == "tar" && c.canonical;
+        EXPECT_EQ(view, scanned.record.Certificate.IsText());
+        std::string scratch;
+        EXPECT_EQ(view, ViewsInto(scanned.record.Certificate.Encoded(scratch),
+                                  bytes));
+      }
+    }
+  }
+}
+
+// The walk's step takes one entry at a time: a walk that goes on past a
+// failure gets each failing entry's message, and the inventory holds what
+// the other entries added.
+TEST(AddEntryToInventoryTest, TakesOneEntryAtATime) {
+  const std::string ec = ReadFixture("ec.crt");
+  const Entries entries = {
+      {"acme/prod/account.json", R"({"Name":"prod"})"},
+      {"acme/prod/certificates/a.json", certificateEntry(base64(ec))},
+      {"acme/prod/certificates/b.json", "{"},
+      {"acme/bad/account.json", R"({"Name":1})"},
+      {"acme/prod/certificates/c.json", certificateEntry("QQ=")},
+      {"elsewhere.json", "not json"},
+      {"acme/prod/certificates/d.json", certificateEntry(base64("no PEM"))},
+  };
+  for (std::string type : {"tar", "zip"}) {
+    SCOPED_TRACE(type);
+    const std::string bytes = MakeArchive(type, entries);
+    auto reader = archivereader::New(bytes, type);
+    ASSERT_TRUE(reader.has_value());
+    archivereader::CloseOnReturn closeReader(**reader);
+    acmeInventory inventory;
+    scanScratch scratch;
+    std::vector<std::string> failures;
+    for (auto entry = (*reader)->ReadNext(); entry;
+         entry = (*reader)->ReadNext()) {
+      if (errors::Error err = addEntryToInventory(*entry, inventory, scratch)) {
+        failures.push_back(std::string(entry->name) + ": " + err.Message());
+      }
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "acme/prod/certificates/b.json: unable to unmarshal old "
+                  "ACME certificate: unexpected end of JSON input",
+                  "acme/bad/account.json: unable to unmarshal old ACME "
+                  "account: json: cannot unmarshal number into field "
+                  "oldAccount.Name of type string",
+                  "acme/prod/certificates/c.json: unable to unmarshal old "
+                  "ACME certificate: illegal base64 data at input byte 3",
+              }),
+              failures);
+    ASSERT_EQ(1u, inventory.accounts.size());
+    EXPECT_EQ("prod", inventory.accounts[0].Name);
+    const certificatesByID& prod = inventory.certificates.at("prod");
+    ASSERT_EQ(2u, prod.size());
+    EXPECT_EQ(CertificateTime({2112744765, 0}), prod.at("a").notAfter);
+    EXPECT_EQ(std::nullopt, prod.at("d").notAfter);
   }
 }
 

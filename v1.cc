@@ -97,7 +97,7 @@ constexpr json::RecordType kOldAccount = {"oldAccount", kOldAccountFields};
 
 constexpr json::Field kOldCertificateFields[] = {
     {"Domain", json::RecordField<&oldCertificate::Domain, types::kDomainJSON>},
-    {"Certificate", json::Base64Field<&oldCertificate::Certificate>},
+    {"Certificate", json::DecodedBase64Field<&oldCertificate::Certificate>},
     {"Key", json::Base64Field<&oldCertificate::Key>},
     {"AccountName", json::TextField<&oldCertificate::AccountName>},
 };
@@ -119,8 +119,9 @@ platform::errors::Result<oldAccount> readOldAccount(std::string_view document) {
 }
 
 platform::errors::Result<oldCertificate> readOldCertificate(
-    json::Document document) {
-  return json::Decode<oldCertificate>(document, kOldCertificate);
+    json::Document document, std::string& certificatePem) {
+  return json::Decode<oldCertificate>(document, kOldCertificate,
+                                      &certificatePem);
 }
 
 std::string challengeTypeName(const oldACME& acme) {

@@ -68,7 +68,9 @@ struct oldAccount {
 };
 
 // One v1 ACME certificate. Its PEM bytes are kept as their Base64 text
-// when that is already the form the v2 record writes.
+// when that is already the form the v2 record writes; the key's text is
+// then only checked, the certificate's is decoded in the same pass for its
+// expiry.
 struct oldCertificate {
   types::Domain Domain;
   platform::json::Base64Bytes Certificate;
@@ -81,9 +83,12 @@ struct oldCertificate {
 platform::errors::Result<oldStatic> readOldStatic(std::string_view document);
 platform::errors::Result<oldAccount> readOldAccount(std::string_view document);
 // A certificate keeps views of a lasting document (its canonical Base64
-// texts), copies of a transient one.
+// texts), copies of a transient one. After a read that succeeds,
+// certificatePem holds the certificate's PEM bytes (empty when it has
+// none), whichever form the record keeps them in; its buffer is reused from
+// one read to the next.
 platform::errors::Result<oldCertificate> readOldCertificate(
-    platform::json::Document document);
+    platform::json::Document document, std::string& certificatePem);
 
 // "http", "tls-alpn", "dns" or empty, by that precedence.
 std::string challengeTypeName(const oldACME& acme);

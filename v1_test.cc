@@ -209,9 +209,9 @@ template <class... Arguments>
 constexpr bool kReadsCertificateFrom = requires(Arguments... arguments) {
   readOldCertificate(arguments...);
 };
-static_assert(kReadsCertificateFrom<Document>);
-static_assert(!kReadsCertificateFrom<std::string_view>);
-static_assert(!kReadsCertificateFrom<std::string_view, bool>);
+static_assert(kReadsCertificateFrom<Document, std::string>);
+static_assert(!kReadsCertificateFrom<std::string_view, std::string>);
+static_assert(!kReadsCertificateFrom<std::string_view, bool, std::string>);
 
 // Canonical Base64 in a document that lasts is kept as a view of the text
 // and goes out unchanged; anything else is kept decoded and goes out
@@ -241,8 +241,10 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
     const std::string document = prefix + c.json + "}";
     for (const auto& d : documents) {
       SCOPED_TRACE(d.name);
-      auto got = readOldCertificate(d.document(document));
+      std::string pem = "from an earlier read";
+      auto got = readOldCertificate(d.document(document), pem);
       ASSERT_TRUE(got.has_value()) << got.error().Message();
+      EXPECT_EQ("CERT", pem);
       ASSERT_TRUE(got->Certificate.has_value());
       EXPECT_EQ(d.lends && c.canonical, got->Certificate.IsText());
       std::string scratch;
@@ -257,10 +259,14 @@ TEST(ReadOldCertificate, KeepsCanonicalBase64AsText) {
 }
 
 TEST(ReadOldCertificate, Reads) {
-  auto got = readOldCertificate(Document::Transient(
-      R"({"domain":{"main":"a.example","sans":["b.example"]},
-          "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})"));
+  std::string pem;
+  auto got = readOldCertificate(
+      Document::Transient(
+          R"({"domain":{"main":"a.example","sans":["b.example"]},
+          "certificate":"Q0VSVA==","KEY":"S0VZ","accountname":"prod"})"),
+      pem);
   ASSERT_TRUE(got.has_value()) << got.error().Message();
+  EXPECT_EQ("CERT", pem);
   EXPECT_EQ((types::Domain{"a.example", {"b.example"}}), got->Domain);
   std::string scratch;
   ASSERT_TRUE(got->Certificate.has_value());
@@ -269,15 +275,16 @@ TEST(ReadOldCertificate, Reads) {
   EXPECT_EQ("KEY", got->Key.Decoded(scratch));
   EXPECT_EQ("prod", got->AccountName);
 
-  auto empty = readOldCertificate(Document::Transient("null"));
+  auto empty = readOldCertificate(Document::Transient("null"), pem);
   ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ("", pem) << "nothing of the read before stays";
   EXPECT_EQ(types::Domain{}, empty->Domain);
   EXPECT_FALSE(empty->Certificate.has_value());
   EXPECT_FALSE(empty->Key.has_value());
   EXPECT_EQ("", empty->AccountName);
 
   auto bad =
-      readOldCertificate(Document::Transient(R"({"Domain":"a.example"})"));
+      readOldCertificate(Document::Transient(R"({"Domain":"a.example"})"), pem);
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(
       "json: cannot unmarshal string into field oldCertificate.Domain of type "

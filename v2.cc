@@ -27,47 +27,37 @@ provider::acme::Account newAccount(const oldAccount& account) {
 // to the next so that strings keep their buffers.
 struct certificateScratch {
   acme::Certificate converted;  // everything but the certificate and key
-  std::string pem;              // the decoded certificate, for its expiry
+  std::string pem;  // a certificate decoded again for its failure's message
   std::string certificateBase64, keyBase64;  // for bytes that were decoded
   std::string encoded;                       // the JSON record
 };
 
-// Enough PEM text for the first block of most certificates: a leaf with an
-// RSA key of 4096 bits and a few names.
-constexpr size_t kFirstPemPrefix = 2048;
-
-// The expiry of the first PEM block. Its Base64 text is decoded only as far
-// as that block needs, so a chain after it costs nothing: a longer start
-// is decoded only while the one before could not decide. The certificate
-// is checked in full, but its public key is not decoded.
-errors::Result<int64_t> certificateExpiry(
-    const platform::json::Base64Bytes& certificate, std::string& pem) {
-  const size_t size = certificate.Size();
-  for (size_t wanted = kFirstPemPrefix;; wanted *= 2) {
-    std::string_view start = certificate.DecodedPrefix(wanted, pem);
-    if (auto expiry =
-            tlsutil::ParseCertExpiryOfStart(start, start.size() >= size)) {
-      return *expiry;
-    }
-  }
+// The expiry the scan read. A certificate that gave none is parsed again
+// here, where its failure is reported, for the message.
+errors::Result<platform::crypto::CertificateTime> certificateExpiry(
+    const scannedCertificate& certificate, std::string& pem) {
+  if (certificate.notAfter) return *certificate.notAfter;
+  return tlsutil::ParseCertExpiry(certificate.record.Certificate.Decoded(pem));
 }
 
 // The record's JSON text in scratch.encoded. Base64 text that came in
-// canonical goes out unchanged; the certificate is decoded only for its
-// expiry.
+// canonical goes out unchanged.
 Error encodeCertificate(const std::string& identifier,
-                        const oldCertificate& certificate,
+                        const scannedCertificate& scanned,
                         certificateScratch& scratch) {
-  auto notAfter = certificateExpiry(certificate.Certificate, scratch.pem);
+  auto notAfter = certificateExpiry(scanned, scratch.pem);
   if (!notAfter) {
     return errors::Wrap("unable to parse old ACME certificate",
                         notAfter.error());
   }
+  const oldCertificate& certificate = scanned.record;
   acme::Certificate& converted = scratch.converted;
   converted.Domain = certificate.Domain;
   converted.ResolverName = certificate.AccountName;
+  // The expiry in the offset its certificate wrote it in.
   converted.NotAfter = {};
-  converted.NotAfter.UnixSeconds = *notAfter;
+  converted.NotAfter.UnixSeconds = notAfter->unixSeconds;
+  converted.NotAfter.OffsetSeconds = notAfter->offsetSeconds;
   converted.ConfigID = identifier;
   std::string_view certificateBase64 =
       certificate.Certificate.Encoded(scratch.certificateBase64);

@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "pkg/tlsutil/parse.h"
 #include "platform/io/interrupt.h"
 #include "platform/io/writer.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
-#include "platform/text/base64.h"
+#include "tests/certificate_edits.h"
 #include "tests/harness.h"
 
 namespace migrate {
@@ -83,14 +84,26 @@ class GenerateNewArchiveTest : public ::testing::Test {
     account.Email = name + "@example.com";
     return account;
   }
-  static oldCertificate certificate(const std::string& pemFile,
+  static std::string fixture(const std::string& name) {
+    return ReadFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + name);
+  }
+  // A certificate of these PEM bytes as the scan keeps it: the expiry read
+  // when it parses.
+  static scannedCertificate scanned(const std::string& pem,
                                     const std::string& accountName) {
-    oldCertificate certificate;
-    certificate.Domain.Main = "www.example.com";
-    certificate.Certificate = platform::json::Base64Bytes::FromBytes(
-        ReadFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + pemFile));
-    certificate.AccountName = accountName;
+    scannedCertificate certificate;
+    certificate.record.Domain.Main = "www.example.com";
+    certificate.record.Certificate =
+        platform::json::Base64Bytes::FromBytes(pem);
+    certificate.record.AccountName = accountName;
+    if (auto notAfter = tlsutil::ParseCertExpiry(pem)) {
+      certificate.notAfter = *notAfter;
+    }
     return certificate;
+  }
+  static scannedCertificate certificate(const std::string& pemFile,
+                                        const std::string& accountName) {
+    return scanned(fixture(pemFile), accountName);
   }
   static std::vector<std::string> names(const Entries& entries) {
     std::vector<std::string> names;
@@ -150,8 +163,7 @@ TEST_F(GenerateNewArchiveTest, AFailureKeepsTheEarlierArchive) {
       WriteFile(file("backup-v2." + type), "the earlier run's archive");
       certificateMap certificates;
       certificates["prod"]["a"] = certificate("ec.crt", "prod");
-      certificates["prod"]["b"].Certificate =
-          platform::json::Base64Bytes::FromBytes(c.pem);
+      certificates["prod"]["b"] = scanned(c.pem, "prod");
       auto err = generate("dns", {account("prod")}, certificates, type);
       EXPECT_EQ("unable to parse old ACME certificate: " + c.cause,
                 err.Message());
@@ -303,37 +315,116 @@ TEST_F(GenerateNewArchiveTest, WriteAndFinishFailuresKeepTheEarlierArchive) {
   }
 }
 
-// A certificate kept as canonical Base64 text is decoded only as far as its
-// first PEM block needs; whatever stands before or after that block, the
-// record or the message is the one the whole decoded certificate gives.
-TEST_F(GenerateNewArchiveTest, TheExpiryNeedsOnlyTheFirstBlock) {
-  const auto fixture = [](const std::string& name) {
-    return ReadFile(std::string(ACME_SOURCE_DIR) + "/tests/testdata/" + name);
-  };
-  const std::string ec = fixture("ec.crt"), rsa = fixture("rsa.crt");
-  const std::string comment = "# " + std::string(5000, 'c') + "\n";
-  const std::string pems[] = {
-      ec,
-      rsa + ec,       // a chain after the first block
-      comment + rsa,  // the block starts past two prefixes
-      ec.substr(0, ec.size() - 1) + " trailing\n" + rsa,  // END line broken
-      fixture("ec.key") + ec,  // the first block is no certificate
-      comment,                 // no block at all
-  };
-  for (const std::string& pem : pems) {
-    SCOPED_TRACE(pem.substr(0, 40));
+// The expiry the scan kept goes out as it is, in the offset its certificate
+// wrote it in: Z for UTC, else the offset. The certificate is not parsed
+// again to write it.
+TEST_F(GenerateNewArchiveTest, TheKeptExpiryIsWrittenInItsOffset) {
+  const struct {
+    platform::crypto::CertificateTime notAfter;
     std::string text;
-    platform::text::AppendBase64(text, pem);
-    std::vector<std::string> outcomes;
-    for (auto bytes : {platform::json::Base64Bytes::FromText(text),
-                       platform::json::Base64Bytes::FromBytes(pem)}) {
-      certificateMap certificates;
-      certificates["prod"]["a"].Certificate = bytes;
-      auto written = write("http", {account("prod")}, certificates, "zip");
-      outcomes.push_back(written ? readArchive("zip", *written)[2].second
-                                 : written.error().Message());
+  } cases[] = {
+      {{2112744765, 0}, "2036-12-13T01:32:45Z"},
+      {{2111698800, 3600}, "2036-12-01T00:00:00+01:00"},
+      {{2111698800, -19800}, "2036-11-30T17:30:00-05:30"},
+      {{2111698800, 20700}, "2036-12-01T04:45:00+05:45"},
+      {{-1, -60}, "1969-12-31T23:58:59-00:01"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    // Bytes that would not parse: only the kept expiry can be written.
+    scannedCertificate kept = scanned("not a certificate", "prod");
+    ASSERT_FALSE(kept.notAfter);
+    kept.notAfter = c.notAfter;
+    kept.record.Domain.SANs = {"example.com"};
+    certificateMap certificates;
+    certificates["prod"]["a1"] = kept;
+    for (std::string type : {"tar", "zip"}) {
+      const Entries entries = readArchive(
+          type, write("http", {account("prod")}, certificates, type).value());
+      ASSERT_EQ(3u, entries.size());
+      EXPECT_EQ("acme/prod-http/a1.json", entries[2].first);
+      EXPECT_EQ(
+          R"({"domain":{"main":"www.example.com","sans":["example.com"]},)"
+          R"("certificate":"bm90IGEgY2VydGlmaWNhdGU=","resolverName":"prod",)"
+          R"("NotAfter":")" +
+              c.text + R"(","ConfigID":"a1"})",
+          entries[2].second);
     }
-    EXPECT_EQ(outcomes[0], outcomes[1]);
+  }
+}
+
+// A certificate whose expiry the scan could not read stops the archive
+// where it would be written, with the message of its parse: the first such
+// certificate in the order of writing (account by account in list order,
+// then by identifier), whatever the order of the map. Certificates of a
+// folder no account owns are never written, nor reported.
+TEST_F(GenerateNewArchiveTest, TheFirstFailingCertificateWrittenIsReported) {
+  const std::string ec = fixture("ec.crt");
+  const std::string noPem = "no PEM here";
+  const std::string key = fixture("ec.key");
+  const std::string badTime = testing_certificates::withNotAfter(
+      ec, testing_certificates::kUtcTime, "not a time");
+  const std::string decode =
+      "unable to parse old ACME certificate: unable to decode certificate";
+  const std::string invalid =
+      "unable to parse old ACME certificate: invalid certificate";
+  const std::string validity =
+      "unable to parse old ACME certificate: x509: malformed validity";
+  const struct {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> failing;  // where, what
+    std::string message;  // empty: the archive is written
+  } cases[] = {
+      {"none", {}, ""},
+      {"only in a folder no account owns",
+       {{"orphan/a", noPem}, {"orphan/b", key}},
+       ""},
+      {"one", {{"prod/b", key}}, invalid},
+      {"an x509 refusal", {{"prod/b", badTime}}, validity},
+      {"the earlier identifier first",
+       {{"prod/c", noPem}, {"prod/b", key}},
+       invalid},
+      {"the earlier account in the list first, not in the map",
+       {{"prod/a", noPem}, {"staging/z", badTime}},
+       validity},
+      {"an orphan sorted before the accounts",
+       {{"orphan/a", badTime}, {"prod/c", noPem}},
+       decode},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    certificateMap certificates;
+    for (const char* where :
+         {"prod/a", "prod/b", "prod/c", "staging/z", "orphan/a", "orphan/b"}) {
+      const std::string path = where;
+      const std::string folder = path.substr(0, path.find('/'));
+      certificates[folder][path.substr(path.find('/') + 1)] =
+          scanned(ec, folder);
+    }
+    for (const auto& [where, pem] : c.failing) {
+      const std::string folder = where.substr(0, where.find('/'));
+      scannedCertificate& failing =
+          certificates[folder][where.substr(where.find('/') + 1)];
+      failing = scanned(pem, folder);
+      ASSERT_FALSE(failing.notAfter);
+    }
+    const std::vector<oldAccount> accounts = {account("staging"),
+                                              account("prod")};
+    for (std::string type : {"tar", "zip"}) {
+      auto written = write("dns", accounts, certificates, type);
+      if (!c.message.empty()) {
+        ASSERT_FALSE(written);
+        EXPECT_EQ(c.message, written.error().Message());
+        continue;
+      }
+      ASSERT_TRUE(written) << written.error().Message();
+      EXPECT_EQ((std::vector<std::string>{
+                    "version", "acme/staging-dns/account.json",
+                    "acme/staging-dns/z.json", "acme/prod-dns/account.json",
+                    "acme/prod-dns/a.json", "acme/prod-dns/b.json",
+                    "acme/prod-dns/c.json"}),
+                names(readArchive(type, *written)));
+    }
   }
 }
 

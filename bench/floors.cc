@@ -5,8 +5,10 @@
 //   deflate <s>  deflating at level 5 every entry of the v2 archive the tool
 //                writes for this input (zip; 0 for tar, which is not
 //                compressed)
-//   x509 <s>     parsing every certificate: first PEM block, then DER X.509
-//                (without decoding its public key, as the tool does)
+//   x509 <s>     the library's parse of every certificate: first PEM
+//                block, then DER X.509 without decoding its public key (the
+//                tool reads the expiry with its own strict reader, which
+//                costs less)
 // each the best of a few repetitions, timed with a steady clock.
 #include <fcntl.h>
 #include <libdeflate.h>
@@ -177,8 +179,8 @@ double x509Floor(const migrate::certificateMap& certificates,
   std::string scratch;
   for (const auto& [directory, byID] : certificates) {
     for (const auto& [id, certificate] : byID) {
-      if (certificate.Certificate) {
-        pems.emplace_back(certificate.Certificate.Decoded(scratch));
+      if (certificate.record.Certificate) {
+        pems.emplace_back(certificate.record.Certificate.Decoded(scratch));
       }
     }
   }

@@ -31,14 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(*notAfter == validity->notAfter,
              "the expiry alone is the check's");
-  if (!certificate) {
-    // The one refusal the library adds: a name's BMPString holding half of
-    // a surrogate pair, which it cannot convert and the check lets through.
-    FUZZ_CHECK(certificate.error().Message() ==
-                   "x509: malformed certificate: illegal characters",
-               "the library reads what the check accepts");
-    return 0;
-  }
+  FUZZ_CHECK(certificate.has_value(),
+             "the library reads what the check accepts");
   FUZZ_CHECK(certificate->NotAfter() == validity->notAfter,
              "the full parse gives the check's expiry");
   const auto libraryNotAfter = crypto::LibraryNotAfterUnix(*certificate);

@@ -1,7 +1,10 @@
 // Fuzz target: the whole migration from an archive in memory, the steps
 // main runs without its fatal stops: the version lookup, the static
 // configuration, the inventory walk, and both generators' bytes, made into
-// memory. The v2 archive made must read back with the tool's own reader.
+// memory. Each certificate's expiry, read by the walk from the bytes it
+// decoded as it read the record, must be what the full parse of the record's
+// own bytes gives; the v2 archive made must read back with the tool's own
+// reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "fuzz_check.h"
 #include "pkg/archive/archivereader/reader.h"
+#include "pkg/tlsutil/parse.h"
 #include "platform/io/writer.h"
 #include "resolvers.h"
 #include "scan.h"
@@ -36,6 +40,24 @@ void checkOutput(std::string_view bytes, const archive::Type& type) {
   }
 }
 
+// The walk kept an expiry exactly where the full parse of the certificate's
+// bytes succeeds, and the same one.
+void checkExpiries(const migrate::certificateMap& certificates) {
+  std::string scratch;
+  for (const auto& [directory, byID] : certificates) {
+    for (const auto& [identifier, certificate] : byID) {
+      const auto parsed =
+          tlsutil::ParseCert(certificate.record.Certificate.Decoded(scratch));
+      FUZZ_CHECK(parsed.has_value() == certificate.notAfter.has_value(),
+                 "the walk keeps an expiry where the full parse succeeds");
+      if (parsed) {
+        FUZZ_CHECK(parsed->NotAfter() == *certificate.notAfter,
+                   "the walk keeps the full parse's expiry");
+      }
+    }
+  }
+}
+
 void migrateArchive(std::string_view bytes, const archive::Type& type) {
   // Only an archive that opens gets past the tool's fatal stops.
   if (!archivereader::New(bytes, type)) return;
@@ -50,6 +72,7 @@ void migrateArchive(std::string_view bytes, const archive::Type& type) {
   }
   auto inventory = migrate::findACMEResources(bytes, type);
   if (!inventory) return;
+  checkExpiries(inventory->certificates);
 
   const std::string challengeType = migrate::challengeTypeName(acme);
   platform::io::StringWriter archiveBytes;

@@ -35,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!account.error().Message().empty(), "an error has a message");
   }
   // The input outlives both records, so it may be lent: a certificate that
-  // keeps views of it says the same as one that copies.
-  auto copied = migrate::readOldCertificate(Document::Transient(document));
-  auto lent = migrate::readOldCertificate(Document::Lasting(document));
+  // keeps views of it says the same as one that copies, and both leave the
+  // bytes of the certificate they keep.
+  std::string copiedPem, lentPem;
+  auto copied =
+      migrate::readOldCertificate(Document::Transient(document), copiedPem);
+  auto lent = migrate::readOldCertificate(Document::Lasting(document), lentPem);
   FUZZ_CHECK(copied.has_value() == lent.has_value(),
              "a lent document reads as a copied one");
   if (!copied) {
@@ -53,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  copied->Domain == lent->Domain &&
                  copied->AccountName == lent->AccountName,
              "a lent document reads as a copied one");
+  std::string scratch;
+  FUZZ_CHECK(
+      copiedPem == lentPem && lentPem == lent->Certificate.Decoded(scratch),
+      "the bytes left behind are the certificate's");
   return 0;
 }

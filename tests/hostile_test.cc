@@ -461,6 +461,47 @@ TEST(HostileTest, ZipData) {
   for (const Case& c : cases) runCase(c);
 }
 
+// Certificates that do not parse keep no message: the scan keeps only
+// their records, and the first one an account owns is parsed again for its
+// message when it is written. Hundreds of thousands of them under a folder
+// no account owns are never reported, and their inventory fits the bound
+// that a message kept for each would break.
+TEST(HostileTest, BadCertificates) {
+  const Case cases[] = {
+      {"800,000 certificates that do not parse, owned by no account",
+       "zip",
+       [] {
+         std::vector<ZipEntry> entries = zipPrefix();
+         entries.push_back(stored("acme/a/account.json", R"({"Name":"a"})"));
+         entries.reserve(800003);
+         for (int i = 0; i < 800000; ++i) {
+           entries.push_back(
+               stored("acme/b/certificates/" + std::to_string(i) + ".json",
+                      R"({"Certificate":"AAAA"})"));
+         }
+         return zipArchive(entries);
+       },
+       "",
+       inventory({"a"}, "zip"),
+       {{"version", "2"}, {"acme/a-/account.json", kBareAccount}},
+       /*atScale=*/true},
+      {"certificates that do not parse, owned by an account", "zip",
+       [] {
+         std::vector<ZipEntry> entries = zipPrefix();
+         entries.push_back(stored("acme/a/account.json", R"({"Name":"a"})"));
+         for (int i = 0; i < 1000; ++i) {
+           entries.push_back(
+               stored("acme/a/certificates/" + std::to_string(i) + ".json",
+                      R"({"Certificate":"AAAA"})"));
+         }
+         return zipArchive(entries);
+       },
+       "unable to generate new archive: unable to parse old ACME "
+       "certificate: unable to decode certificate"},
+  };
+  for (const Case& c : cases) runCase(c);
+}
+
 TEST(HostileTest, DeepJSON) {
   const size_t kMillion = 1000000;
   const Case cases[] = {

@@ -10,6 +10,7 @@
 #include "platform/testutil/command.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
+#include "tests/certificate_edits.h"
 #include "tests/harness.h"
 
 namespace {
@@ -189,6 +190,45 @@ TEST(MigrateTest, WholeRunInBothContainers) {
                            quoted)
                     .status);
     }
+  }
+}
+
+// An expiry that its certificate writes with an offset from UTC keeps that
+// offset in the v2 record; a certificate that cannot be parsed under a
+// folder no account owns stops nothing.
+TEST(MigrateTest, AnExpiryKeepsTheOffsetItIsWrittenIn) {
+  const std::string offset = testing_certificates::withNotAfter(
+      fixture("ec.crt"), testing_certificates::kUtcTime, "361201000000+0100");
+  const std::string record =
+      R"({"Domain":{"Main":"www.example.com","SANs":["example.com"]},)"
+      R"("Certificate":")" +
+      base64(offset) + R"(","Key":")" + base64(fixture("ec.key")) +
+      R"(","AccountName":"prod"})";
+  for (std::string type : {"tar", "zip"}) {
+    TempDir dir;
+    WriteFile(dir.file("b." + type),
+              MakeArchive(type, {{"version", "1"},
+                                 {"config.json", R"({"ACME":{}})"},
+                                 {"acme/prod/account.json",
+                                  accountJSON("prod", "admin@example.com",
+                                              "4096", "https://ca.example")},
+                                 {"acme/prod/certificates/off.json", record},
+                                 {"acme/orphan/certificates/bad.json",
+                                  R"({"Certificate":")" + base64("no PEM") +
+                                      R"("})"}}));
+    auto result = runTool({"--archive", "b." + type}, dir.path());
+    ASSERT_EQ(0, result.status) << result.err;
+    const Entries written =
+        readArchive(type, ReadFile(dir.file("backup-v2." + type)));
+    ASSERT_EQ(3u, written.size());
+    EXPECT_EQ("acme/prod-/off.json", written[2].first);
+    EXPECT_EQ(
+        R"({"domain":{"main":"www.example.com","sans":["example.com"]},)"
+        R"("certificate":")" +
+            base64(offset) + R"(","key":")" + base64(fixture("ec.key")) +
+            R"(","resolverName":"prod","NotAfter":"2036-12-01T00:00:00+01:00",)"
+            R"("ConfigID":"off"})",
+        written[2].second);
   }
 }
 

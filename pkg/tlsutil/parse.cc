@@ -30,18 +30,11 @@ errors::Result<platform::crypto::Certificate> ParseCert(std::string_view data) {
   return platform::crypto::ParseCertificateDer(*der);
 }
 
-errors::Result<int64_t> ParseCertExpiry(std::string_view data) {
-  return *ParseCertExpiryOfStart(data, /*whole=*/true);
-}
-
-std::optional<errors::Result<int64_t>> ParseCertExpiryOfStart(
-    std::string_view start, bool whole) {
-  bool settled = false;
-  auto block = platform::crypto::DecodeFirstPem(start, whole, settled);
-  if (!settled) return std::nullopt;
-  auto der = CertificateDer(std::move(block));
-  if (!der) return errors::Result<int64_t>(errors::Fail(der.error()));
-  return platform::crypto::ParseCertificateExpiry(*der);
+errors::Result<platform::crypto::CertificateTime> ParseCertExpiry(
+    std::string_view data) {
+  auto der = CertificateDer(platform::crypto::DecodePem(data));
+  if (!der) return errors::Fail(der.error());
+  return platform::crypto::ParseCertificateNotAfter(*der);
 }
 
 }  // namespace tlsutil

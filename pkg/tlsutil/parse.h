@@ -1,9 +1,10 @@
-// ParseCert: the first PEM block of a byte string as an X.509 certificate.
+// ParseCert: the first PEM block of a byte string as an X.509 certificate;
+// ParseCertExpiry: its expiry alone.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
+#include "platform/crypto/certificate_time.h"
 #include "platform/crypto/x509.h"
 #include "platform/errors/errors.h"
 
@@ -14,15 +15,13 @@ namespace tlsutil {
 platform::errors::Result<platform::crypto::Certificate> ParseCert(
     std::string_view data);
 
-// ParseCert's checks and messages, giving only the expiry (notAfter) in
-// seconds since the Unix epoch; much cheaper when no key is needed.
-platform::errors::Result<int64_t> ParseCertExpiry(std::string_view data);
-
-// ParseCertExpiry of data of which only the start is at hand (all of it when
-// whole), so that a caller need not make the chain after the first block:
-// nullopt when the rest of the data could change the outcome, otherwise
-// exactly what ParseCertExpiry gives for the whole data.
-std::optional<platform::errors::Result<int64_t>> ParseCertExpiryOfStart(
-    std::string_view start, bool whole);
+// The expiry (notAfter) of the certificate ParseCert parses, with the offset
+// from UTC its text gives, or ParseCert's failure with its message: "unable
+// to decode certificate" when data holds no PEM block, "invalid certificate"
+// when the first is no CERTIFICATE, else the strict reader's "x509: ...".
+// The PEM blocks after the first are never decoded, and no object is made
+// of the certificate.
+platform::errors::Result<platform::crypto::CertificateTime> ParseCertExpiry(
+    std::string_view data);
 
 }  // namespace tlsutil

@@ -4,12 +4,51 @@
 
 #include <string>
 
+#include "platform/crypto/pem.h"
+#include "platform/crypto/test_der.h"
 #include "platform/testutil/files.h"
+#include "platform/text/base64.h"
 
 namespace tlsutil {
 namespace {
 
 using platform::testutil::ReadFixture;
+
+constexpr uint8_t kUtcTime = 0x17;
+constexpr uint8_t kGeneralizedTime = 0x18;
+
+namespace testing = platform::crypto::testing;
+
+// The fixture certificate after edit, as PEM. Only the signature no longer
+// matches, which no parse here checks.
+template <class Edit>
+std::string Edited(Edit edit) {
+  auto block = platform::crypto::DecodePem(ReadFixture("cert.pem"));
+  EXPECT_TRUE(block);
+  testing::Node certificate = testing::Parse(block ? block->bytes : "");
+  edit(certificate[0]);
+  std::string pem = "-----BEGIN CERTIFICATE-----\n";
+  platform::text::AppendBase64(pem, testing::Encode(certificate));
+  return pem + "\n-----END CERTIFICATE-----\n";
+}
+
+std::string WithNotAfter(uint8_t tag, const std::string& text) {
+  return Edited([&](testing::Node& tbs) {
+    testing::Node& notAfter = tbs[4][1];
+    EXPECT_EQ("361213013533Z", notAfter.content);
+    notAfter.tag = tag;
+    notAfter.content = text;
+  });
+}
+
+// The subject's common name as a BMPString of these bytes.
+std::string WithBmpSubject(const std::string& characters) {
+  return Edited([&](testing::Node& tbs) {
+    testing::Node& commonName = tbs[5][0][0][1];
+    EXPECT_EQ("parse.example", commonName.content);
+    commonName = testing::Primitive(0x1E, characters);
+  });
+}
 
 TEST(ParseCertTest, ParsesFirstBlock) {
   const std::string cert = ReadFixture("cert.pem");
@@ -24,7 +63,39 @@ TEST(ParseCertTest, ParsesFirstBlock) {
     EXPECT_EQ(notAfter, parsed->NotAfterUnix());
     auto expiry = ParseCertExpiry(input);
     ASSERT_TRUE(expiry) << expiry.error().Message();
-    EXPECT_EQ(notAfter, *expiry);
+    EXPECT_EQ(notAfter, expiry->unixSeconds);
+    EXPECT_EQ(0, expiry->offsetSeconds);
+  }
+}
+
+// The expiry keeps the offset its text gives; the instant is the same
+// whichever way it is written. ParseCert gives the same.
+TEST(ParseCertExpiryTest, KeepsTheOffsetOfTheText) {
+  const int64_t notAfter = std::stoll(ReadFixture("cert.notafter"));
+  const struct {
+    uint8_t tag;
+    std::string text;
+    int64_t unixSeconds;
+    int32_t offsetSeconds;
+  } cases[] = {
+      {kUtcTime, "361213013533Z", notAfter, 0},
+      {kUtcTime, "361213023533+0100", notAfter, 3600},
+      {kUtcTime, "361212200533-0530", notAfter, -19800},
+      {kGeneralizedTime, "20361213013533Z", notAfter, 0},
+      {kGeneralizedTime, "20361213133533+1200", notAfter, 43200},
+      // 2036-12-01T00:00:00+01:00 is 2036-11-30T23:00:00Z.
+      {kUtcTime, "361201000000+0100", 2111698800, 3600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string pem = WithNotAfter(c.tag, c.text);
+    auto expiry = ParseCertExpiry(pem);
+    ASSERT_TRUE(expiry) << expiry.error().Message();
+    EXPECT_EQ(c.unixSeconds, expiry->unixSeconds);
+    EXPECT_EQ(c.offsetSeconds, expiry->offsetSeconds);
+    auto parsed = ParseCert(pem);
+    ASSERT_TRUE(parsed) << parsed.error().Message();
+    EXPECT_EQ(*expiry, parsed->NotAfter());
   }
 }
 
@@ -45,6 +116,13 @@ TEST(ParseCertTest, Errors) {
        "invalid certificate"},
       {"damaged DER", ReadFixture("truncated.pem"),
        "x509: malformed certificate: "},
+      {"half a surrogate pair in a name",
+       WithBmpSubject(std::string("\0a\xD8\x00", 4)),
+       "x509: invalid subject: invalid BMPString"},
+      {"a surrogate pair in a name", WithBmpSubject("\xD8\x3D\xDE\x00"),
+       "x509: invalid subject: invalid BMPString"},
+      {"an expiry without its seconds' zone",
+       WithNotAfter(kUtcTime, "3612130135"), "x509: malformed validity"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -56,47 +134,6 @@ TEST(ParseCertTest, Errors) {
     ASSERT_FALSE(expiry);
     EXPECT_EQ(parsed.error().Message(), expiry.error().Message());
   }
-}
-
-// Cut anywhere, the start of the data either gives what the whole data
-// gives, message included, or says that it cannot tell; a certificate
-// followed by its chain is settled where its own END line ends.
-TEST(ParseCertExpiryOfStartTest, GivesWhatTheWholeGivesOrNothing) {
-  const std::string cert = ReadFixture("cert.pem");
-  const std::string key = ReadFixture("key.pem");
-  const std::string truncated = ReadFixture("truncated.pem");
-  const std::string inputs[] = {
-      cert,
-      "# issued for parse.example\n" + cert,
-      cert + truncated,
-      key + cert,
-      truncated + cert,
-      "-----BEGIN CERTIFICATE-----\nno end line\n" + cert,
-      "-----BEGIN CERTIFICATE-----\nYQ==\n-----END CERTIFICATE----- x\n" + cert,
-      "no PEM at all",
-      "",
-  };
-  for (const std::string& data : inputs) {
-    SCOPED_TRACE(data.substr(0, 60));
-    const auto whole = ParseCertExpiry(data);
-    for (size_t cut = 0; cut <= data.size(); ++cut) {
-      const auto expiry = ParseCertExpiryOfStart(
-          std::string_view(data).substr(0, cut), cut == data.size());
-      if (!expiry) {
-        ASSERT_NE(cut, data.size()) << "the whole data always settles";
-        continue;
-      }
-      ASSERT_EQ(whole.has_value(), expiry->has_value()) << cut;
-      if (whole) {
-        EXPECT_EQ(*whole, **expiry) << cut;
-      } else {
-        EXPECT_EQ(whole.error().Message(), expiry->error().Message()) << cut;
-      }
-    }
-  }
-  const std::string chained = cert + cert;
-  EXPECT_TRUE(ParseCertExpiryOfStart(
-      std::string_view(chained).substr(0, cert.size()), false));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ struct AlgorithmIdentifier {
   der::Element parameters;  // an empty encoding when there are none
 };
 
-// Reads the content of an AlgorithmIdentifier SEQUENCE.
+// Reads the content of an AlgorithmIdentifier SEQUENCE. Parameters of a
+// type the library collects as the pieces of a string must be made of them
+// (der::CheckPieces).
 inline der::Fault ReadAlgorithmIdentifier(std::string_view content,
                                           AlgorithmIdentifier& identifier) {
   der::Reader fields(content);
@@ -20,6 +22,9 @@ inline der::Fault ReadAlgorithmIdentifier(std::string_view content,
   der::Fault fault = fields.Read(der::kOid, identifier.algorithm);
   if (fault == der::Fault::kNone && !fields.AtEnd()) {
     fault = fields.ReadAny(identifier.parameters);
+    if (fault == der::Fault::kNone) {
+      fault = der::CheckPieces(identifier.parameters);
+    }
   }
   return fault == der::Fault::kNone ? fields.Finish() : fault;
 }

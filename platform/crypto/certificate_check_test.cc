@@ -118,6 +118,21 @@ Node ContextPrimitive(uint8_t number, std::string content) {
   return Primitive(0x80 | number, std::move(content));
 }
 
+// An OCTET STRING inside this many SEQUENCEs, one in the other.
+Node Nested(int levels) {
+  Node node = OctetString("x");
+  for (int i = 0; i < levels; ++i) node = Sequence({std::move(node)});
+  return node;
+}
+
+// The key's algorithm an unknown one, with these parameters: only the
+// parameters' own form is judged.
+std::function<void(Node&)> UnknownKeyWith(Node parameters) {
+  return [parameters](Node& c) {
+    Field(c, kPublicKeyInfo)[0] = Sequence({Oid("1.2.3.4"), parameters});
+  };
+}
+
 // A certificate made from a fixture, and what the check must say of it.
 struct CertificateCase {
   const char* name;
@@ -146,8 +161,40 @@ constexpr const char* kEd25519 = "ed25519.cert.pem";
 const std::string kMalformed = "x509: malformed certificate: ";
 const std::string kInvalidSan = "x509: invalid subject alternative names";
 
-std::vector<CertificateCase> CertificateCases() {
+// EXTERNAL, EMBEDDED PDV and CHARACTER STRING as an algorithm's parameters:
+// the library collects their content as the pieces of a string.
+std::vector<CertificateCase> PieceCases() {
   return {
+      {"key parameters a CHARACTER STRING of pieces", kEc,
+       Edit(UnknownKeyWith(Constructed(
+           0x3D, {OctetString("a"), Primitive(0x13, "b"), Nested(5)}))),
+       ""},
+      {"key parameters an empty EXTERNAL", kEc,
+       Edit(UnknownKeyWith(Constructed(0x28, {}))), ""},
+      {"key parameters a CHARACTER STRING of no pieces", kEc,
+       Edit(
+           UnknownKeyWith(Constructed(0x3D, {Raw(Bytes({0x2A, 0x86, 0x48}))}))),
+       kMalformed +
+           "subject public key info: universal type in the wrong form"},
+      {"key parameters an EMBEDDED PDV of a piece cut short", kEc,
+       Edit(UnknownKeyWith(
+           Constructed(0x2B, {Sequence({Raw(Bytes({0x04, 0x05, 'a'}))})}))),
+       kMalformed + "subject public key info: truncated"},
+      {"key parameters a CHARACTER STRING nested six deep", kEc,
+       Edit(UnknownKeyWith(Constructed(0x3D, {Nested(6)}))),
+       kMalformed + "subject public key info: elements nested too deep"},
+      {"signature parameters an EXTERNAL of an end-of-contents piece", kRsa,
+       Edit([](Node& c) {
+         Field(c, kSignature)[1] =
+             Constructed(0x28, {Raw(Bytes({0x00, 0x00}))});
+         OuterAlgorithm(c) = Field(c, kSignature);
+       }),
+       kMalformed + "TBS signature algorithm: reserved tag"},
+  };
+}
+
+std::vector<CertificateCase> CertificateCases() {
+  std::vector<CertificateCase> cases = {
       // Outer structure and DER.
       {"empty input", kEc, Rewrite([](std::string) { return ""; }),
        kMalformed + "certificate: missing element"},
@@ -833,6 +880,26 @@ std::vector<CertificateCase> CertificateCases() {
          Field(c, kSubject) = CommonName(Primitive(0x1E, std::string(3, 'a')));
        }),
        "x509: invalid subject: invalid BMPString"},
+      {"BMPString with a high surrogate alone", kEc, Edit([](Node& c) {
+         Field(c, kSubject) =
+             CommonName(Primitive(0x1E, Bytes({0x00, 0x41, 0xDB, 0xFF})));
+       }),
+       "x509: invalid subject: invalid BMPString"},
+      {"BMPString with a low surrogate alone", kEc, Edit([](Node& c) {
+         Field(c, kIssuer) =
+             CommonName(Primitive(0x1E, Bytes({0xDC, 0x00, 0x00, 0x41})));
+       }),
+       "x509: invalid issuer: invalid BMPString"},
+      {"BMPString with a surrogate pair", kEc, Edit([](Node& c) {
+         Field(c, kSubject) =
+             CommonName(Primitive(0x1E, Bytes({0xD8, 0x3D, 0xDE, 0x00})));
+       }),
+       "x509: invalid subject: invalid BMPString"},
+      {"BMPString around the surrogates", kEc, Edit([](Node& c) {
+         Field(c, kSubject) = CommonName(
+             Primitive(0x1E, Bytes({0xD7, 0xFF, 0xE0, 0x00, 0xFF, 0xFD})));
+       }),
+       ""},
       {"the issuer before the subject", kEc, Edit([](Node& c) {
          Field(c, kSubject) = CommonName(Primitive(0x13, "a_b"));
          Field(c, kIssuer) = CommonName(Primitive(0x16, "a\x80"));
@@ -861,6 +928,8 @@ std::vector<CertificateCase> CertificateCases() {
        }),
        ""},
   };
+  for (CertificateCase& c : PieceCases()) cases.push_back(std::move(c));
+  return cases;
 }
 
 TEST(CheckCertificateTest, AcceptsAndRefusesExactly) {
@@ -915,6 +984,21 @@ std::optional<int64_t> LibraryNotAfter(const std::string& der) {
     return std::nullopt;
   }
   return timegm(&expiry);
+}
+
+// Parameters whose pieces the check refuses are refused by the library too,
+// so the expiry alone never gives what the full parse cannot read; those it
+// accepts the library reads (WhatItAcceptsTheLibraryReadsAlike).
+TEST(CheckCertificateTest, TheLibraryRefusesParametersOfNoPieces) {
+  size_t refused = 0;
+  for (const CertificateCase& c : PieceCases()) {
+    if (c.message.empty()) continue;
+    SCOPED_TRACE(c.name);
+    ++refused;
+    EXPECT_EQ(std::nullopt,
+              LibraryNotAfter(c.make(testing::Parse(FixtureDer(c.fixture)))));
+  }
+  EXPECT_EQ(4u, refused);
 }
 
 TEST(CheckCertificateTest, WhatItAcceptsTheLibraryReadsAlike) {

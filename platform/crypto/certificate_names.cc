@@ -14,6 +14,17 @@ bool IsPrintableStringChar(char c) {
          std::string_view(" '()+,-./:=?*&").find(c) != std::string_view::npos;
 }
 
+// A BMPString holds characters of the Basic Multilingual Plane, two bytes
+// each, big-endian. Surrogates are no characters: a reader converting the
+// text refuses one, even one of a well-formed pair.
+bool IsValidBmpString(std::string_view bytes) {
+  if (bytes.size() % 2 != 0) return false;
+  for (size_t at = 0; at < bytes.size(); at += 2) {
+    if ((static_cast<unsigned char>(bytes[at]) & 0xF8) == 0xD8) return false;
+  }
+  return true;
+}
+
 bool IsValidUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const platform::text::Rune rune = platform::text::DecodeRune(text, at);
@@ -45,7 +56,7 @@ const char* StringValueFault(const der::Element& value) {
       }
       return nullptr;
     case der::kBmpString:
-      return bytes.size() % 2 == 0 ? nullptr : "invalid BMPString";
+      return IsValidBmpString(bytes) ? nullptr : "invalid BMPString";
     case der::kT61String:
       // Its character sets are many and seldom honoured: any byte goes.
       return nullptr;

@@ -99,6 +99,8 @@ const char* FaultText(Fault fault) {
       return "invalid OBJECT IDENTIFIER";
     case Fault::kInvalidNull:
       return "NULL with content";
+    case Fault::kNestedTooDeep:
+      return "elements nested too deep";
   }
   return "unknown fault";
 }
@@ -126,6 +128,36 @@ bool IntegerIsPositive(std::string_view content) {
     if (c != 0) return true;
   }
   return false;
+}
+
+Fault CheckPieces(const Element& element) {
+  constexpr uint8_t kConstructed = 0x20;
+  constexpr uint8_t kExternal = 8, kEmbeddedPdv = 11, kCharacterString = 29;
+  if (element.tag != (kConstructed | kExternal) &&
+      element.tag != (kConstructed | kEmbeddedPdv) &&
+      element.tag != (kConstructed | kCharacterString)) {
+    return Fault::kNone;
+  }
+  return Reader::CheckPieces(element.content, kMaxPieceDepth);
+}
+
+Fault Reader::CheckPieces(std::string_view content, int depth) {
+  Reader pieces(content);
+  while (!pieces.AtEnd()) {
+    Element piece;
+    // Their headers alone: the library copies the pieces' bytes and looks
+    // no further.
+    if (Fault fault = pieces.TakeAny(false, piece); fault != Fault::kNone) {
+      return fault;
+    }
+    if ((piece.tag & 0x20) == 0) continue;
+    if (depth == 0) return Fault::kNestedTooDeep;
+    if (Fault fault = CheckPieces(piece.content, depth - 1);
+        fault != Fault::kNone) {
+      return fault;
+    }
+  }
+  return Fault::kNone;
 }
 
 Fault Reader::ReadAny(Element& element) { return TakeAny(true, element); }

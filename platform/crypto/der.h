@@ -48,6 +48,7 @@ enum class Fault : uint8_t {
   kInvalidBitString,
   kInvalidOid,
   kInvalidNull,
+  kNestedTooDeep,
 };
 
 // The fault in words, for messages ("length not in minimal form").
@@ -66,6 +67,17 @@ Fault CheckContent(uint8_t universalTag, std::string_view content);
 
 // Whether the content of a well-formed INTEGER is above zero.
 bool IntegerIsPositive(std::string_view content);
+
+// How deep the pieces of an element may nest (CheckPieces).
+inline constexpr int kMaxPieceDepth = 5;
+
+// Where any type may stand in an algorithm's parameters, the library takes
+// the content of a constructed EXTERNAL, EMBEDDED PDV or CHARACTER STRING
+// for the pieces of a string: a series of elements, the constructed ones in
+// turn made of elements, at most kMaxPieceDepth levels of them. The fault
+// of an element of those tags whose content is not so; kNone for any other
+// element.
+Fault CheckPieces(const Element& element);
 
 // Reads the elements of one content front to back. Every element read has
 // its header checked, and a universal primitive type its content rule, so an
@@ -100,8 +112,12 @@ class Reader {
   }
 
  private:
+  friend Fault CheckPieces(const Element& element);
+
   Fault Take(uint8_t tag, bool checkContent, Element& element);
   Fault TakeAny(bool checkContent, Element& element);
+  // The pieces of content, with depth more levels of them allowed.
+  static Fault CheckPieces(std::string_view content, int depth);
 
   std::string_view rest_;
 };

@@ -124,6 +124,60 @@ TEST(DerReaderTest, ReadsStrictElementsOnly) {
   }
 }
 
+// An element inside this many constructed SEQUENCEs.
+std::string Nested(int levels, std::string inner) {
+  for (int i = 0; i < levels; ++i) {
+    inner = Bytes({0x30, static_cast<int>(inner.size())}) + inner;
+  }
+  return inner;
+}
+
+// The pieces of an EXTERNAL, EMBEDDED PDV or CHARACTER STRING: whole
+// elements, five levels of them at most; any other element has none.
+TEST(DerReaderTest, ChecksThePiecesOfTheStructuredStrings) {
+  const std::string octets = Bytes({0x04, 0x01, 'x'});
+  const struct {
+    const char* name;
+    std::string bytes;
+    Fault fault;
+  } cases[] = {
+      {"empty CHARACTER STRING", Bytes({0x3D, 0x00}), Fault::kNone},
+      {"EXTERNAL of two pieces",
+       Bytes({0x28, 0x06}) + octets + Bytes({0x13, 0x01, 'y'}), Fault::kNone},
+      {"EMBEDDED PDV five deep", Bytes({0x2B, 0x0D}) + Nested(5, octets),
+       Fault::kNone},
+      {"EMBEDDED PDV six deep", Bytes({0x2B, 0x0F}) + Nested(6, octets),
+       Fault::kNestedTooDeep},
+      {"CHARACTER STRING of no pieces", Bytes({0x3D, 0x03, 0x2A, 0x86, 0x48}),
+       Fault::kWrongForm},
+      {"CHARACTER STRING of a piece cut short",
+       Bytes({0x3D, 0x03, 0x04, 0x05, 'a'}), Fault::kTruncated},
+      {"EXTERNAL of an end-of-contents piece", Bytes({0x28, 0x02, 0x00, 0x00}),
+       Fault::kReservedTag},
+      {"EXTERNAL of an indefinite piece",
+       Bytes({0x28, 0x04, 0x24, 0x80, 0x00, 0x00}), Fault::kWrongForm},
+      {"CHARACTER STRING with a piece in a long length",
+       Bytes({0x3D, 0x04, 0x04, 0x81, 0x01, 'x'}), Fault::kNonMinimalLength},
+      // Pieces have their headers judged, not their content.
+      {"CHARACTER STRING of a padded INTEGER",
+       Bytes({0x3D, 0x04, 0x02, 0x02, 0x00, 0x01}), Fault::kNone},
+      // Other elements hold no pieces, whatever their content.
+      {"SEQUENCE of no elements", Bytes({0x30, 0x03, 0x2A, 0x86, 0x48}),
+       Fault::kNone},
+      {"context tag of no elements", Bytes({0xA0, 0x03, 0x2A, 0x86, 0x48}),
+       Fault::kNone},
+      {"OCTET STRING", octets, Fault::kNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader reader(c.bytes);
+    Element element;
+    ASSERT_EQ(Fault::kNone, reader.ReadAny(element));
+    ASSERT_TRUE(reader.AtEnd());
+    EXPECT_EQ(c.fault, CheckPieces(element)) << FaultText(c.fault);
+  }
+}
+
 TEST(DerReaderTest, ReadsElementsInTurnAndFindsTheRest) {
   const std::string bytes = Bytes({0x02, 0x01, 0x05, 0x04, 0x00, 0x05, 0x00});
   Reader reader(bytes);

@@ -108,16 +108,4 @@ std::optional<PemBlock> DecodePem(std::string_view data,
   }
 }
 
-std::optional<PemBlock> DecodeFirstPem(std::string_view start, bool whole,
-                                       bool& settled) {
-  std::string_view rest;
-  std::optional<PemBlock> block = DecodePem(start, &rest);
-  // Every test DecodePem makes on the way to a block looks at text before
-  // the line end that closes it; without a block, or without that line
-  // end, more text could change the answer.
-  settled =
-      whole || (block && rest.data() > start.data() && rest.data()[-1] == '\n');
-  return block;
-}
-
 }  // namespace platform::crypto

@@ -20,12 +20,4 @@ struct PemBlock {
 std::optional<PemBlock> DecodePem(std::string_view data,
                                   std::string_view* rest = nullptr);
 
-// DecodePem of a text of which only the start is at hand (all of it when
-// whole). settled says whether the start decides the result for every text
-// that begins with it: so it does when the block found lies in the start up
-// to the line end after its END line, or when the start is the whole text.
-// When it does not, the result is not to be used.
-std::optional<PemBlock> DecodeFirstPem(std::string_view start, bool whole,
-                                       bool& settled);
-
 }  // namespace platform::crypto

@@ -80,46 +80,5 @@ TEST(DecodePemTest, NoBlock) {
   }
 }
 
-// Cut anywhere, the start of a text either settles on what the whole text
-// gives or says that it cannot; the whole text always settles.
-TEST(DecodeFirstPemTest, AStartThatSettlesGivesWhatTheWholeGives) {
-  std::vector<std::string> texts;
-  for (const Case& c : kBlocks) texts.push_back(c.data);
-  for (const std::string& data : kNoBlock) texts.push_back(data);
-  texts.push_back(
-      "-----BEGIN A-----\nYQ==\n-----END A-----x\n-----BEGIN B-----"
-      "\nYg==\n-----END B-----\n");
-  texts.push_back(
-      "-----BEGIN A:B-----\nKey: v\n-----BEGIN C-----\nYw==\n"
-      "-----END C-----\r\n-----BEGIN D-----\nZA==\n-----END D-----");
-  for (const std::string& data : texts) {
-    SCOPED_TRACE(data);
-    const std::optional<PemBlock> whole = DecodePem(data);
-    for (size_t cut = 0; cut <= data.size(); ++cut) {
-      bool settled = false;
-      std::optional<PemBlock> block = DecodeFirstPem(
-          std::string_view(data).substr(0, cut), cut == data.size(), settled);
-      if (cut == data.size()) {
-        EXPECT_TRUE(settled);
-      }
-      if (!settled) continue;
-      ASSERT_EQ(whole.has_value(), block.has_value()) << cut;
-      if (whole) {
-        EXPECT_EQ(whole->type, block->type) << cut;
-        EXPECT_EQ(whole->bytes, block->bytes) << cut;
-      }
-    }
-  }
-  // A block settles once its END line has ended, before what follows.
-  const std::string first = "-----BEGIN A-----\nYQ==\n-----END A-----\n";
-  bool settled = false;
-  auto block = DecodeFirstPem(first, false, settled);
-  EXPECT_TRUE(settled);
-  ASSERT_TRUE(block);
-  EXPECT_EQ("a", block->bytes);
-  DecodeFirstPem(first.substr(0, first.size() - 1), false, settled);
-  EXPECT_FALSE(settled);
-}
-
 }  // namespace
 }  // namespace platform::crypto

@@ -132,25 +132,49 @@ TEST(ParseCertificateNotAfterTest, GivesTheOffsetOfTheText) {
   EXPECT_EQ(expected, parsed->NotAfterUnix());
 }
 
-// A BMPString need only be of even length for the strict check, as for the
-// readers it stands for; the library refuses one that holds half of a
-// surrogate pair. The full parse keeps the library's refusal and its
-// message, while the expiry alone is given.
-TEST(ParseCertificateDerTest, KeepsTheLibrarysRefusalOfAStringItCannotRead) {
-  std::string der = CertificateDer("ec.cert.pem");
-  // The subject's UTF8String "ec.example" (10 bytes) becomes a BMPString
-  // of the same length: "ec" then U+D800, then two more characters.
-  const size_t at = der.rfind("ec.example");
-  ASSERT_NE(std::string::npos, at);
-  ASSERT_EQ(0x0C, der[at - 2]);
-  der[at - 2] = 0x1E;
-  der.replace(at, 10, std::string("\0e\0c\xD8\x00\0a\0b", 10));
-  auto expiry = ParseCertificateExpiry(der);
-  ASSERT_TRUE(expiry) << expiry.error().Message();
-  auto full = ParseCertificateDer(der);
-  ASSERT_FALSE(full);
-  EXPECT_EQ("x509: malformed certificate: illegal characters",
-            full.error().Message());
+// A BMPString holds characters of the Basic Multilingual Plane: a surrogate
+// is none, alone or in a pair, and the library refuses the certificate. The
+// strict reader refuses it too, so the expiry alone and the full parse give
+// the same message; a name of plain characters stands on both paths.
+TEST(ParseCertificateDerTest, AgreesWithTheLibraryOnSurrogatesInABMPString) {
+  const struct {
+    const char* name;
+    std::string characters;  // ten bytes in place of "ec.example"
+    bool accepted;
+  } cases[] = {
+      {"plain characters", std::string("\0e\0c\0.\0a\0b", 10), true},
+      {"the last character below the surrogates",
+       std::string("\0e\0c\xD7\xFF\0a\0b", 10), true},
+      {"the first character above them",
+       std::string("\0e\0c\xE0\x00\0a\0b", 10), true},
+      {"half a pair, high", std::string("\0e\0c\xD8\x00\0a\0b", 10), false},
+      {"half a pair, low", std::string("\0e\0c\xDF\xFF\0a\0b", 10), false},
+      {"a whole pair", std::string("\0e\0c\xD8\x3D\xDE\x00\0a", 10), false},
+      {"a pair the wrong way round",
+       std::string("\0e\0c\xDE\x00\xD8\x3D\0a", 10), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The subject's UTF8String "ec.example" (10 bytes) becomes a BMPString
+    // of the same length.
+    std::string der = CertificateDer("ec.cert.pem");
+    const size_t at = der.rfind("ec.example");
+    ASSERT_NE(std::string::npos, at);
+    ASSERT_EQ(0x0C, der[at - 2]);
+    der[at - 2] = 0x1E;
+    der.replace(at, 10, c.characters);
+    auto expiry = ParseCertificateExpiry(der);
+    auto full = ParseCertificateDer(der);
+    ASSERT_EQ(c.accepted, expiry.has_value());
+    ASSERT_EQ(c.accepted, full.has_value());
+    if (c.accepted) {
+      EXPECT_EQ(*expiry, full->NotAfterUnix());
+      continue;
+    }
+    EXPECT_EQ("x509: invalid subject: invalid BMPString",
+              expiry.error().Message());
+    EXPECT_EQ(expiry.error().Message(), full.error().Message());
+  }
 }
 
 }  // namespace

@@ -15,10 +15,11 @@ errors::Result<std::string> DecodeBase64(std::string_view text) {
   return out;
 }
 
-errors::Error DecodeBase64Into(std::string_view text, std::string& out) {
+errors::Error DecodeBase64Into(std::string_view text, std::string& out,
+                               bool* canonical) {
   out.clear();
-  const std::optional<size_t> illegal =
-      text::AppendDecodedBase64(out, text, text::Base64Blanks::kLineBreaks);
+  const std::optional<size_t> illegal = text::AppendDecodedBase64(
+      out, text, text::Base64Blanks::kLineBreaks, canonical);
   if (!illegal) return {};
   return errors::New("illegal base64 data at input byte " +
                      std::to_string(*illegal));
@@ -36,28 +37,13 @@ Base64Bytes Base64Bytes::FromBytes(std::string bytes) {
   return value;
 }
 
-size_t Base64Bytes::Size() const {
-  if (const auto* bytes = std::get_if<std::string>(&value_)) {
-    return bytes->size();
-  }
-  const auto* text = std::get_if<std::string_view>(&value_);
-  return text == nullptr ? 0 : text::DecodedBase64Size(*text);
-}
-
 std::string_view Base64Bytes::Decoded(std::string& scratch) const {
-  return DecodedPrefix(Size(), scratch);
-}
-
-std::string_view Base64Bytes::DecodedPrefix(size_t size,
-                                            std::string& scratch) const {
   if (const auto* bytes = std::get_if<std::string>(&value_)) return *bytes;
   const auto* text = std::get_if<std::string_view>(&value_);
   if (text == nullptr) return {};
-  // Three bytes per four symbols; canonical text always decodes.
-  const size_t symbols = size / 3 * 4 + (size % 3 == 0 ? 0 : 4);
+  // Canonical text always decodes.
   scratch.clear();
-  text::AppendDecodedBase64(scratch, text->substr(0, symbols),
-                            text::Base64Blanks::kLineBreaks);
+  text::AppendDecodedBase64(scratch, *text, text::Base64Blanks::kLineBreaks);
   return scratch;
 }
 

@@ -16,8 +16,12 @@ namespace platform::json {
 // of the last group need not be zero.
 platform::errors::Result<std::string> DecodeBase64(std::string_view text);
 // The same into out, whose earlier content is replaced (its buffer reused).
+// When the text decodes and canonical is given, it is set to whether the
+// text is canonical (platform::text::IsCanonicalBase64), found in the same
+// pass.
 platform::errors::Error DecodeBase64Into(std::string_view text,
-                                         std::string& out);
+                                         std::string& out,
+                                         bool* canonical = nullptr);
 
 // A byte string read from Base64 text, kept as a view of that text when it
 // is already in the form platform::text::AppendBase64 writes: then the text
@@ -35,14 +39,9 @@ class Base64Bytes {
   bool has_value() const { return value_.index() != 0; }
   explicit operator bool() const { return has_value(); }
   bool IsText() const { return value_.index() == 1; }
-  // How many bytes the value stands for.
-  size_t Size() const;
   // The bytes, decoded into scratch when the value is a view of text; empty
   // when absent.
   std::string_view Decoded(std::string& scratch) const;
-  // The first bytes: at least size of them, or all when there are fewer.
-  // Only the text they need is decoded (into scratch).
-  std::string_view DecodedPrefix(size_t size, std::string& scratch) const;
   // The canonical Base64 text, encoded into scratch when the value holds
   // bytes; empty when absent.
   std::string_view Encoded(std::string& scratch) const;

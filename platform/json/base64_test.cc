@@ -47,8 +47,7 @@ TEST(Base64, RefusesBadText) {
   }
 }
 
-// Either form gives the same bytes, whole or as a prefix that holds at
-// least what was asked for and decodes no more than a group beyond it.
+// Either form gives the same bytes and the same text.
 TEST(Base64Bytes, BothFormsGiveTheSameBytes) {
   const std::string bytes = "a byte string of 32 bytes, then\xff";
   ASSERT_EQ(32u, bytes.size());
@@ -56,23 +55,41 @@ TEST(Base64Bytes, BothFormsGiveTheSameBytes) {
   for (const Base64Bytes& value :
        {Base64Bytes::FromText(text), Base64Bytes::FromBytes(bytes)}) {
     SCOPED_TRACE(value.IsText() ? "text" : "bytes");
-    std::string scratch;
-    EXPECT_EQ(32u, value.Size());
+    std::string scratch = "earlier content";
     EXPECT_EQ(bytes, value.Decoded(scratch));
     EXPECT_EQ(text, value.Encoded(scratch));
-    for (size_t size = 0; size <= 40; ++size) {
-      std::string_view prefix = value.DecodedPrefix(size, scratch);
-      EXPECT_LE(std::min<size_t>(size, 32), prefix.size()) << size;
-      if (value.IsText()) {
-        EXPECT_GT(size + 3, prefix.size()) << size;
-      }
-      EXPECT_TRUE(bytes.starts_with(prefix)) << size;
-    }
   }
   std::string scratch;
   const Base64Bytes absent;
-  EXPECT_EQ(0u, absent.Size());
-  EXPECT_EQ("", absent.DecodedPrefix(10, scratch));
+  EXPECT_FALSE(absent.has_value());
+  EXPECT_EQ("", absent.Decoded(scratch));
+  EXPECT_EQ("", absent.Encoded(scratch));
+}
+
+// The one pass that decodes also says whether the text was canonical; a
+// failure says nothing of it.
+TEST(Base64, DecodeIntoSaysWhetherTheTextWasCanonical) {
+  const struct {
+    std::string text;
+    bool canonical;
+  } cases[] = {
+      {"", true},          {"QUJD", true},
+      {"QQ==", true},      {"QR==", false},  // unused bits set
+      {"QU\r\nJD", false},                   // line breaks
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string out = "earlier content";
+    bool canonical = !c.canonical;
+    ASSERT_FALSE(DecodeBase64Into(c.text, out, &canonical));
+    EXPECT_EQ(c.canonical, canonical);
+    EXPECT_EQ(*DecodeBase64(c.text), out);
+  }
+  std::string out = "earlier content";
+  bool canonical = true;
+  EXPECT_EQ("illegal base64 data at input byte 2",
+            DecodeBase64Into("QU-_", out, &canonical).Message());
+  EXPECT_EQ("", out);
 }
 
 }  // namespace

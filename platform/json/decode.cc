@@ -117,6 +117,26 @@ Error Decoder::Base64(Base64Bytes& out) {
   return {};
 }
 
+Error Decoder::DecodedBase64(Base64Bytes& out) {
+  bool inDocument = false;
+  auto text = ByteStringText(&inDocument);
+  decoded_->clear();
+  if (!text) return text.error();
+  if (!*text) {
+    out = {};
+    return {};
+  }
+  bool canonical = false;
+  if (Error err = DecodeBase64Into(**text, *decoded_, &canonical)) return err;
+  // As in Base64: only the document's own canonical text is kept as text.
+  if (document_.MayBeBorrowed() && inDocument && canonical) {
+    out = Base64Bytes::FromText(**text);
+  } else {
+    out = Base64Bytes::FromBytes(*decoded_);
+  }
+  return {};
+}
+
 Error Decoder::TextList(std::vector<std::string>& out) {
   auto kind = reader_.Peek();
   if (!kind) return kind.error();
@@ -169,8 +189,9 @@ Error Decoder::Record(void* record, const RecordType& type) {
   return err;
 }
 
-Error DecodeDocument(Document document, void* record, const RecordType& type) {
-  Decoder decoder(document);
+Error DecodeDocument(Document document, void* record, const RecordType& type,
+                     std::string* decoded) {
+  Decoder decoder(document, decoded);
   Error err = decoder.Record(record, type);
   if (!err) err = decoder.reader().Finish();
   if (err) {

@@ -67,9 +67,18 @@ struct RecordType {
 class Decoder {
  public:
   // Byte strings in canonical Base64 keep views of a lasting document
-  // instead of copies.
-  explicit Decoder(Document document)
-      : reader_(document.bytes()), document_(document) {}
+  // instead of copies. DecodedBase64 leaves the bytes it decodes in
+  // *decoded, or in a buffer of the decoder's own when none is given; the
+  // buffer starts empty, so a document without such a member leaves nothing
+  // of an earlier one there.
+  explicit Decoder(Document document, std::string* decoded = nullptr)
+      : reader_(document.bytes()),
+        document_(document),
+        decoded_(decoded != nullptr ? decoded : &ownDecoded_) {
+    decoded_->clear();
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
 
   Reader& reader() { return reader_; }
 
@@ -79,8 +88,15 @@ class Decoder {
   Error Text(std::string& out);
   Error Bool(bool& out);
   Error Bytes(std::optional<std::string>& out);  // Base64 text
-  // Base64 text like Bytes, kept as text when it is canonical.
+  // Base64 text like Bytes, kept as text when it is canonical. Text that
+  // may be kept is only checked, never decoded.
   Error Base64(Base64Bytes& out);
+  // The same, but the text is decoded whatever form out keeps, in the one
+  // pass that also finds whether it is canonical; the bytes are left in the
+  // decoder's decoded buffer (emptied by null). So after a whole read that
+  // buffer holds the bytes of the last member read this way, which is the
+  // one that stands: a record should read one member so.
+  Error DecodedBase64(Base64Bytes& out);
   Error TextList(std::vector<std::string>& out);
   Error Raw(std::string& out);  // the value's exact text
   Error Record(void* record, const RecordType& type);
@@ -103,18 +119,24 @@ class Decoder {
 
   Reader reader_;
   Document document_;
+  std::string ownDecoded_;
+  std::string* decoded_;     // the caller's buffer or ownDecoded_
   std::string_view record_;  // the record being read, for messages
   std::string_view field_;   // the key being read, for messages
 };
 
 // Reads one whole document into *record; a literal null leaves it unchanged.
 // A syntax error anywhere in the document wins over a decoding failure.
-Error DecodeDocument(Document document, void* record, const RecordType& type);
+// decoded, when given, is the buffer DecodedBase64 fields leave their bytes
+// in (Decoder); its capacity is reused.
+Error DecodeDocument(Document document, void* record, const RecordType& type,
+                     std::string* decoded = nullptr);
 
 template <class T>
-Result<T> Decode(Document document, const RecordType& type) {
+Result<T> Decode(Document document, const RecordType& type,
+                 std::string* decoded = nullptr) {
   T record{};
-  if (Error err = DecodeDocument(document, &record, type)) {
+  if (Error err = DecodeDocument(document, &record, type, decoded)) {
     return platform::errors::Fail(err);
   }
   return record;
@@ -150,6 +172,10 @@ Error BytesField(Decoder& d, void* r) {
 template <auto M>
 Error Base64Field(Decoder& d, void* r) {
   return d.Base64(detail::Member<M>(r));
+}
+template <auto M>
+Error DecodedBase64Field(Decoder& d, void* r) {
+  return d.DecodedBase64(detail::Member<M>(r));
 }
 template <auto M>
 Error TextListField(Decoder& d, void* r) {

@@ -177,6 +177,96 @@ TEST(Decode, OnlyALastingDocumentLendsItsBase64Text) {
   }
 }
 
+struct Pair {
+  Base64Bytes Decoded;  // decoded as it is read
+  Base64Bytes Checked;  // only checked where it may stay text
+};
+constexpr Field kPairFields[] = {
+    {"Decoded", DecodedBase64Field<&Pair::Decoded>},
+    {"Checked", Base64Field<&Pair::Checked>},
+};
+constexpr RecordType kPair = {"Pair", kPairFields};
+
+// A byte string decoded as it is read is kept in the same form as one that
+// is only checked, and leaves its bytes in the caller's buffer: those of the
+// member that stands, whatever the form, and none for null. The buffer is
+// emptied first, so nothing of an earlier read stays.
+TEST(Decode, ADecodedByteStringLeavesItsBytesInTheBuffer) {
+  const struct {
+    std::string name;
+    Document (*document)(std::string_view);
+    std::string members;
+    bool present;  // Decoded is present
+    bool view;     // and kept as a view of the document
+    std::string bytes;
+  } cases[] = {
+      {"canonical, lasting", Document::Lasting, R"("Decoded":"QUJD")", true,
+       true, "ABC"},
+      {"canonical, transient", Document::Transient, R"("Decoded":"QUJD")", true,
+       false, "ABC"},
+      {"unused bits set, lasting", Document::Lasting, R"("Decoded":"QUJ=")",
+       true, false, "AB"},
+      {"an escaped line break, lasting", Document::Lasting,
+       R"("Decoded":"QU\nJD")", true, false, "ABC"},
+      {"an escape, lasting", Document::Lasting, R"("Decoded":"QUJ\u0044")",
+       true, false, "ABC"},
+      {"absent", Document::Lasting, R"("Checked":"QUJD")", false, false, ""},
+      {"null", Document::Lasting, R"("Decoded":null)", false, false, ""},
+      {"null after text", Document::Lasting,
+       R"("Decoded":"QUJD","decoded":null)", false, false, ""},
+      {"text after bytes", Document::Lasting,
+       R"("Decoded":"QQ\n==","DECODED":"QUJD")", true, true, "ABC"},
+      {"bytes after text", Document::Lasting,
+       R"("Decoded":"QUJD","decoded":"QQ\n==")", true, false, "A"},
+      {"a checked member after it", Document::Lasting,
+       R"("Decoded":"QUJD","Checked":"QUI=")", true, true, "ABC"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string document = "{" + c.members + "}";
+    std::string decoded = "from an earlier read";
+    auto got = Decode<Pair>(c.document(document), kPair, &decoded);
+    ASSERT_TRUE(got.has_value()) << got.error().Message();
+    EXPECT_EQ(c.bytes, decoded);
+    ASSERT_EQ(c.present, got->Decoded.has_value());
+    if (!c.present) continue;
+    EXPECT_EQ(c.view, got->Decoded.IsText());
+    std::string scratch;
+    EXPECT_EQ(c.view, platform::testutil::ViewsInto(
+                          got->Decoded.Encoded(scratch), document));
+    EXPECT_EQ(c.bytes, got->Decoded.Decoded(scratch));
+  }
+}
+
+// Its failures are those of any byte string, at the same point of the
+// document: a member before it fails first, a syntax error anywhere wins.
+TEST(Decode, ADecodedByteStringFailsAsAnyOther) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"Decoded":"QQ="})", "illegal base64 data at input byte 3"},
+      {R"({"Decoded":"QU JD"})", "illegal base64 data at input byte 2"},
+      {R"({"Decoded":[]})",
+       "json: cannot unmarshal array into field Pair.Decoded of type []byte"},
+      {R"({"Checked":"QQ=","Decoded":"QU JD"})",
+       "illegal base64 data at input byte 3"},
+      {R"({"Checked":1,"Decoded":"QU JD"})",
+       "json: cannot unmarshal number into field Pair.Checked of type []byte"},
+      {R"({"Decoded":"QU JD",)", "unexpected end of JSON input"},
+  };
+  for (const auto& [document, message] : cases) {
+    SCOPED_TRACE(document);
+    for (auto* make : {Document::Transient, Document::Lasting}) {
+      std::string decoded;
+      auto got = Decode<Pair>(make(document), kPair, &decoded);
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(message, got.error().Message());
+    }
+  }
+  // Without a buffer of the caller's, the decoder uses its own.
+  auto got = Decode<Pair>(Document::Lasting(R"({"Decoded":"QUJD"})"), kPair);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_TRUE(got->Decoded.IsText());
+}
+
 TEST(Decode, NamesMatchExactlyFirstThenByFolding) {
   struct Pair {
     std::string lower;

@@ -79,16 +79,10 @@ bool IsCanonicalBase64(std::string_view text) {
   return (kDecodeTable[src[size - padding - 1]] & unused) == 0;
 }
 
-size_t DecodedBase64Size(std::string_view canonical) {
-  size_t size = canonical.size() / 4 * 3;
-  if (canonical.ends_with("==")) return size - 2;
-  if (canonical.ends_with('=')) return size - 1;
-  return size;
-}
-
 std::optional<size_t> AppendDecodedBase64(std::string& out,
                                           std::string_view text,
-                                          Base64Blanks blanks) {
+                                          Base64Blanks blanks,
+                                          bool* canonical) {
   const size_t start = out.size();
   // Every byte up to the final size is written below, so the buffer need
   // not be zeroed first.
@@ -107,6 +101,10 @@ std::optional<size_t> AppendDecodedBase64(std::string& out,
   uint32_t group = 0;
   int filled = 0;  // symbols of the current group
   size_t groupStart = 0;
+  // What keeps the text from being the encoder's own: a blank anywhere, or
+  // a set bit that no byte uses. Neither is ever met in the fast path.
+  bool sawBlank = false;
+  uint32_t unusedBits = 0;
   size_t i = 0;
   while (i < text.size()) {
     // Fast path: whole groups of four alphabet symbols, the common case,
@@ -139,6 +137,7 @@ std::optional<size_t> AppendDecodedBase64(std::string& out,
       continue;
     }
     if (isBlank(value)) {
+      sawBlank = true;
       ++i;
       continue;
     }
@@ -149,19 +148,24 @@ std::optional<size_t> AppendDecodedBase64(std::string& out,
       while (next < text.size() && isBlank(kDecodeTable[src[next]])) ++next;
       if (next >= text.size()) return fail(text.size());
       if (text[next] != '=') return fail(next);
+      sawBlank = sawBlank || next != i + 1;
       i = next;
       *dst++ = static_cast<char>(group >> 4);
+      unusedBits = group & 0x0F;
     } else {
       *dst++ = static_cast<char>(group >> 10);
       *dst++ = static_cast<char>(group >> 2);
+      unusedBits = group & 0x03;
     }
     for (++i; i < text.size(); ++i) {
       if (!isBlank(kDecodeTable[src[i]])) return fail(i);
+      sawBlank = true;
     }
     filled = 0;
   }
   if (filled != 0) return fail(groupStart);
   out.resize(static_cast<size_t>(dst - out.data()));
+  if (canonical != nullptr) *canonical = !sawBlank && unusedBits == 0;
   return std::nullopt;
 }
 

@@ -27,12 +27,12 @@ enum class Base64Blanks {
 // last group, two after two, and nothing but blanks after it. Unused bits of
 // the last group need not be zero. Gives the offset of the first byte out of
 // place (the text's length when it ends inside a group), with out as it was;
-// nullopt when the whole text decoded.
+// nullopt when the whole text decoded. When the text decodes and canonical is
+// given, it is set to IsCanonicalBase64(text), found in the same pass: no
+// blank anywhere and zero unused bits.
 std::optional<size_t> AppendDecodedBase64(std::string& out,
                                           std::string_view text,
-                                          Base64Blanks blanks);
-
-// The number of bytes canonical text (IsCanonicalBase64) stands for.
-size_t DecodedBase64Size(std::string_view canonical);
+                                          Base64Blanks blanks,
+                                          bool* canonical = nullptr);
 
 }  // namespace platform::text

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/testutil/temp_dir.h"
 
@@ -37,11 +39,9 @@ TEST(Base64, CanonicalIsExactlyWhatTheEncoderWrites) {
   };
   for (const auto& [text, canonical] : cases) {
     EXPECT_EQ(canonical, IsCanonicalBase64(text)) << text;
-    // Whatever passes decodes and encodes back to itself, and says how many
-    // bytes it stands for.
+    // Whatever passes decodes and encodes back to itself.
     if (canonical) {
       const std::string bytes = Decode(text, Base64Blanks::kLineBreaks);
-      EXPECT_EQ(bytes.size(), DecodedBase64Size(text)) << text;
       std::string encoded;
       AppendBase64(encoded, bytes);
       EXPECT_EQ(text, encoded);
@@ -83,6 +83,119 @@ TEST(Base64, BlanksAreTheCallersAndTheRestIsStrict) {
         << c.text;
     EXPECT_EQ(c.whitespace, Decode(c.text, Base64Blanks::kWhitespace))
         << c.text;
+  }
+}
+
+// The decoder's own verdict on the form of the text it decoded: canonical
+// only for what AppendBase64 writes (no blank, padded, zero unused bits),
+// whichever blanks it passes over, and nothing for text that fails.
+TEST(Base64, TheDecodeSaysWhetherTheTextWasCanonical) {
+  struct Case {
+    std::string text;
+    std::optional<bool> canonical;  // nullopt: the text does not decode
+    std::string bytes;              // what a text that decodes stands for
+  } cases[] = {
+      {"", true, ""},
+      {"QQ==", true, "A"},
+      {"QUI=", true, "AB"},
+      {"QUJD", true, "ABC"},
+      {"+/8=", true, "\xfb\xff"},
+      {"AAAA", true, std::string(3, '\0')},
+      {"QUJDREVG", true, "ABCDEF"},
+      // Blanks: a line end, a carriage return, between or after the padding.
+      {"QU\nJD", false, "ABC"},
+      {"QUJD\n", false, "ABC"},
+      {"\rQUJD", false, "ABC"},
+      {"QQ=\n=", false, "A"},
+      {"QUI=\r\n", false, "AB"},
+      // Unused bits: every one of the four after one byte, of the two after
+      // two bytes.
+      {"QR==", false, "A"},
+      {"QS==", false, "A"},
+      {"QU==", false, "A"},
+      {"QY==", false, "A"},
+      {"QUJ=", false, "AB"},
+      {"QUK=", false, "AB"},
+      {"QUI=QUJD", std::nullopt, ""},  // data after the padding
+      {"QQ", std::nullopt, ""},        // padding missing
+      {"QUI", std::nullopt, ""},
+      {"QQ=", std::nullopt, ""},
+      {"Q===", std::nullopt, ""},
+      {"QU-_", std::nullopt, ""},  // the URL alphabet
+      {"QU JD", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.canonical == true, IsCanonicalBase64(c.text));
+    std::string out = "kept:";
+    bool canonical = !c.canonical.value_or(false);  // the opposite, to see
+    const std::optional<size_t> illegal =
+        AppendDecodedBase64(out, c.text, Base64Blanks::kLineBreaks, &canonical);
+    ASSERT_EQ(c.canonical.has_value(), !illegal.has_value());
+    if (!c.canonical) {
+      EXPECT_EQ("kept:", out);
+      continue;
+    }
+    EXPECT_EQ(*c.canonical, canonical);
+    EXPECT_EQ("kept:" + c.bytes, out);
+  }
+  // Spaces are blanks only where the caller says so, and never canonical.
+  bool canonical = true;
+  std::string out;
+  ASSERT_FALSE(AppendDecodedBase64(out, "QU JD\t", Base64Blanks::kWhitespace,
+                                   &canonical));
+  EXPECT_EQ("ABC", out);
+  EXPECT_FALSE(canonical);
+}
+
+// A decoder written bit by bit, apart from the one under test: each symbol
+// gives six bits, and each eight bits a byte; the padding gives nothing.
+std::string ReferenceDecode(std::string_view text) {
+  static constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    const size_t value = kAlphabet.find(c);
+    if (value == std::string_view::npos) continue;  // blanks and padding
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes += static_cast<char>((bits >> count) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// Random bytes of every length around the fast path's groups, in one line
+// (canonical) and in lines (not): the one-pass decode gives the bytes the
+// reference decoder gives, and says which form it read.
+TEST(Base64, TheOnePassDecodeAgreesWithAReferenceDecoder) {
+  std::mt19937 random(11);
+  for (size_t length = 0; length <= 200; ++length) {
+    std::string bytes(length, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::string encoded;
+    AppendBase64(encoded, bytes);
+    std::string lines;
+    for (size_t at = 0; at < encoded.size(); at += 64) {
+      lines += encoded.substr(at, 64) + "\n";
+    }
+    for (const auto& [text, wanted] :
+         {std::pair<std::string, bool>{encoded, true}, {lines, false}}) {
+      if (text.empty() && !wanted) continue;  // no line to break
+      SCOPED_TRACE(text);
+      const std::string reference = ReferenceDecode(text);
+      ASSERT_EQ(bytes, reference) << "the reference itself";
+      std::string out;
+      bool canonical = !wanted;
+      ASSERT_FALSE(AppendDecodedBase64(out, text, Base64Blanks::kLineBreaks,
+                                       &canonical));
+      EXPECT_EQ(reference, out);
+      EXPECT_EQ(wanted, canonical);
+    }
   }
 }
 
