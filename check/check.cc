@@ -6,6 +6,7 @@
 #include "platform/io/input.h"
 #include "scan.h"
 #include "stops.h"
+#include "v2.h"
 #include "version.h"
 
 namespace check {
@@ -36,14 +37,60 @@ bool checkVersion(std::string_view archiveBytes, const archive::Type& type,
   return true;
 }
 
-// The name of the entry a certificate was read from: what
-// matchCertificateEntry takes apart.
-std::string certificateEntry(std::string_view directory,
-                             std::string_view identifier) {
-  std::string name = "acme/";
-  name.append(directory).append("/certificates/").append(identifier);
-  name.append(".json");
-  return name;
+// The static configuration and its ACME section. False when the archive
+// cannot be opened for it.
+bool checkConfiguration(std::string_view archiveBytes,
+                        const archive::Type& type, std::string_view archiveName,
+                        const findingSink& sink) {
+  auto acmeConfig = migrate::findOldACMECfg(archiveBytes, type);
+  if (acmeConfig) return true;
+  // The gate opened a reader over the same bytes, so this one opens too;
+  // were it ever refused, nothing more could be read.
+  if (errors::Is(acmeConfig.error(), migrate::errReaderNotCreated())) {
+    fail(sink, archiveName, acmeConfig.error());
+    return false;
+  }
+  fail(sink, migrate::kStaticConfigEntry, acmeConfig.error());
+  return true;
+}
+
+// The scan, one entry at a time, going on past each entry that fails. False
+// when the archive cannot be read past an entry: the inventory then holds
+// only what came before, and nothing more is checked.
+bool checkEntries(std::string_view archiveBytes, const archive::Type& type,
+                  std::string_view archiveName, const findingSink& sink,
+                  migrate::acmeInventory& inventory) {
+  const auto goOn = [&sink](std::string_view entry, const errors::Error& err) {
+    fail(sink, entry, migrate::stopScan(err));
+    return true;
+  };
+  if (errors::Error err =
+          migrate::scanEntries(archiveBytes, type, inventory, goOn)) {
+    fail(sink, archiveName, migrate::stopScan(err));
+    return false;
+  }
+  return true;
+}
+
+// Each certificate the v2 archive would hold, in its order: by account in
+// archive order, then by identifier. The certificates of a directory are
+// checked once, whichever accounts have its name.
+void checkCertificates(const migrate::acmeInventory& inventory,
+                       const findingSink& sink) {
+  std::set<std::string_view> checked;
+  migrate::certificateScratch scratch;
+  for (const migrate::oldAccount& account : inventory.accounts) {
+    auto owned = inventory.certificates.find(account.Name);
+    if (owned == inventory.certificates.end()) continue;
+    if (!checked.insert(owned->first).second) continue;
+    for (const auto& [identifier, certificate] : owned->second) {
+      if (errors::Error err =
+              migrate::encodeCertificate(identifier, certificate, scratch)) {
+        fail(sink, migrate::certificateEntryName(owned->first, identifier),
+             migrate::stopNewArchive(err));
+      }
+    }
+  }
 }
 
 // The certificates of each directory that is no account's name, which the
@@ -59,7 +106,8 @@ void noteUnowned(const migrate::acmeInventory& inventory,
     const errors::Error note = errors::New(
         "note: not migrated: no account is named " + errors::Quote(directory));
     for (const auto& entry : certificates) {
-      const std::string name = certificateEntry(directory, entry.first);
+      const std::string name =
+          migrate::certificateEntryName(directory, entry.first);
       sink(finding{finding::kind::kNote, name, note});
     }
   }
@@ -70,25 +118,11 @@ void noteUnowned(const migrate::acmeInventory& inventory,
 void checkArchiveBytes(std::string_view archiveBytes, const archive::Type& type,
                        std::string_view archiveName, const findingSink& sink) {
   if (!checkVersion(archiveBytes, type, archiveName, sink)) return;
-
-  auto acmeConfig = migrate::findOldACMECfg(archiveBytes, type);
-  if (!acmeConfig) {
-    // The gate opened a reader over the same bytes, so this one opens too;
-    // were it ever refused, nothing more could be read.
-    if (errors::Is(acmeConfig.error(), migrate::errReaderNotCreated())) {
-      fail(sink, archiveName, acmeConfig.error());
-      return;
-    }
-    fail(sink, "config.json", acmeConfig.error());
-  }
-
-  // The scan as a whole, until its steps can be taken one entry at a time.
-  auto inventory = migrate::findACMEResources(archiveBytes, type);
-  if (!inventory) {
-    fail(sink, archiveName, migrate::stopScan(inventory.error()));
-    return;
-  }
-  noteUnowned(*inventory, sink);
+  if (!checkConfiguration(archiveBytes, type, archiveName, sink)) return;
+  migrate::acmeInventory inventory;
+  if (!checkEntries(archiveBytes, type, archiveName, sink, inventory)) return;
+  checkCertificates(inventory, sink);
+  noteUnowned(inventory, sink);
 }
 
 void checkArchive(const std::string& path, const findingSink& sink) {

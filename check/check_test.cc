@@ -7,6 +7,7 @@
 
 #include "platform/testutil/archives.h"
 #include "platform/testutil/files.h"
+#include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
 
 namespace check {
@@ -93,27 +94,51 @@ std::string accountJSON(const std::string& name) {
   return R"({"Email":"a@example.com","Name":")" + name + R"("})";
 }
 
-// A certificate record; the tool reads no certificate of a directory that
-// is no account's name, so its bytes need not be one.
-std::string certificateJSON(const std::string& accountName) {
-  return R"({"Domain":{"Main":"example.com"},"Certificate":"bm90IGEgY2VydA==",)"
-         R"("Key":"bm90IGEga2V5","AccountName":")" +
-         accountName + R"("})";
+// A certificate record holding pem; the key is never read.
+std::string certificateJSON(const std::string& pem) {
+  return R"({"Domain":{"Main":"example.com"},"Certificate":")" +
+         platform::testutil::EncodeBase64(pem) +
+         R"(","Key":"bm90IGEga2V5","AccountName":"prod"})";
 }
+
+// The end-to-end tests' certificates.
+std::string fixture(const std::string& name) {
+  return platform::testutil::ReadFile("../tests/testdata/" + name);
+}
+std::string goodCertificate() { return certificateJSON(fixture("ec.crt")); }
+// Data that holds no PEM block.
+std::string undecodableCertificate() {
+  return certificateJSON("not a certificate");
+}
+// A certificate the strict reader refuses: a byte after its end.
+std::string trailingDataCertificate() {
+  return certificateJSON(platform::testutil::PemBlock(
+      "CERTIFICATE",
+      platform::testutil::PemBlockDer(fixture("rsa.crt")) + '\0'));
+}
+
+const std::string kUndecodable =
+    "unable to generate new archive: unable to parse old ACME certificate: "
+    "unable to decode certificate";
+const std::string kTrailingData =
+    "unable to generate new archive: unable to parse old ACME certificate: "
+    "x509: trailing data";
 
 TEST(CheckArchiveTest, CertificatesOfNoAccountAreNotedLastInNameOrder) {
   const Entries entries = {
       {"version", "1"},
       {"config.json", kConfig},
-      {"acme/zz/certificates/b.json", certificateJSON("zz")},
-      {"acme/old/certificates/y.json", certificateJSON("old")},
-      {"acme/old/certificates/x.json", certificateJSON("old")},
+      // The tool never reads these, bad or not.
+      {"acme/zz/certificates/b.json", undecodableCertificate()},
+      {"acme/old/certificates/y.json", goodCertificate()},
+      {"acme/old/certificates/x.json", trailingDataCertificate()},
       {"acme/prod/account.json", accountJSON("prod")},
-      {"acme/prod/certificates/b.json", certificateJSON("prod")},
+      {"acme/prod/certificates/b.json", undecodableCertificate()},
       // Only the account's name owns a directory, not its entry's path.
       {"acme/zz/account.json", accountJSON("zz-ops")},
   };
   const std::vector<std::string> notes = {
+      "acme/prod/certificates/b.json: " + kUndecodable,
       "(note) acme/old/certificates/x.json: note: not migrated: no account "
       "is named \"old\"",
       "(note) acme/old/certificates/y.json: note: not migrated: no account "
@@ -124,6 +149,99 @@ TEST(CheckArchiveTest, CertificatesOfNoAccountAreNotedLastInNameOrder) {
   for (std::string type : {"tar", "zip"}) {
     EXPECT_EQ(notes, findingsOf(MakeArchive(type, entries), type)) << type;
   }
+}
+
+// The walk goes on past each entry the scan refuses, and past each
+// certificate the v2 archive cannot take: every one is listed, scan first.
+TEST(CheckArchiveTest, EveryFailingEntryIsListedInTheToolsOrder) {
+  const Entries entries = {
+      {"version", "1"},
+      {"config.json", kConfig},
+      {"acme/zeta/certificates/a.json", trailingDataCertificate()},
+      {"acme/zeta/certificates/b.json", goodCertificate()},
+      {"acme/zeta/account.json", accountJSON("zeta")},
+      {"acme/broken/account.json", "{\"Email\":"},
+      {"acme/alpha/account.json", accountJSON("alpha")},
+      {"acme/alpha/certificates/c.json", "[]"},
+      {"acme/alpha/certificates/b.json", undecodableCertificate()},
+      {"acme/alpha/certificates/a.json", trailingDataCertificate()},
+      {"acme/zeta/certificates/0.json", undecodableCertificate()},
+      {"cluster/notes.txt", "not JSON, and never read"},
+  };
+  const std::vector<std::string> lines = {
+      // The scan's entries, in archive order.
+      "acme/broken/account.json: unable to read ACME resources from archive: "
+      "unable to unmarshal old ACME account: unexpected end of JSON input",
+      "acme/alpha/certificates/c.json: unable to read ACME resources from "
+      "archive: unable to unmarshal old ACME certificate: json: cannot "
+      "unmarshal array into value of type oldCertificate",
+      // The certificates: by account in archive order, then by identifier.
+      "acme/zeta/certificates/0.json: " + kUndecodable,
+      "acme/zeta/certificates/a.json: " + kTrailingData,
+      "acme/alpha/certificates/a.json: " + kTrailingData,
+      "acme/alpha/certificates/b.json: " + kUndecodable,
+  };
+  for (std::string type : {"tar", "zip"}) {
+    EXPECT_EQ(lines, findingsOf(MakeArchive(type, entries), type)) << type;
+  }
+}
+
+// Two accounts of one name file the same certificates twice in the v2
+// archive; each failing one is listed once.
+TEST(CheckArchiveTest, ACertificateIsListedOnceWhateverAccountsShareItsName) {
+  const Entries entries = {
+      {"version", "1"},
+      {"config.json", kConfig},
+      {"acme/prod/account.json", accountJSON("prod")},
+      {"backup/account.json", accountJSON("prod")},
+      {"acme/prod/certificates/a.json", undecodableCertificate()},
+  };
+  EXPECT_EQ(std::vector<std::string>{"acme/prod/certificates/a.json: " +
+                                     kUndecodable},
+            findingsOf(MakeArchive("zip", entries), "zip"));
+}
+
+// A later entry of the same identifier replaces the earlier one, as the
+// tool files it: only the certificate the tool would write is checked.
+TEST(CheckArchiveTest, OnlyTheLastCertificateOfAnIdentifierIsChecked) {
+  const Entries badThenGood = {
+      {"version", "1"},
+      {"config.json", kConfig},
+      {"acme/prod/account.json", accountJSON("prod")},
+      {"acme/prod/certificates/a.json", undecodableCertificate()},
+      {"acme/prod/certificates/a.json", goodCertificate()},
+  };
+  EXPECT_TRUE(findingsOf(MakeArchive("tar", badThenGood), "tar").empty());
+  Entries goodThenBad = badThenGood;
+  std::swap(goodThenBad[3], goodThenBad[4]);
+  EXPECT_EQ(std::vector<std::string>{"acme/prod/certificates/a.json: " +
+                                     kUndecodable},
+            findingsOf(MakeArchive("tar", goodThenBad), "tar"));
+}
+
+// An archive that cannot be read past an entry ends the list there, under
+// the archive's name: what came before is listed, and no certificate is
+// checked or noted, since the accounts after it are unknown.
+TEST(CheckArchiveTest, AnArchiveCutShortEndsTheListAtTheCut) {
+  const Entries entries = {
+      {"version", "1"},
+      {"config.json", kConfig},
+      {"acme/broken/account.json", "{\"Email\":"},
+      {"acme/prod/certificates/a.json", undecodableCertificate()},
+      {"acme/prod/account.json", accountJSON("prod")},
+  };
+  const std::string tar = MakeArchive("tar", entries);
+  // Inside the header of the certificate's entry: a tar of 512-byte blocks,
+  // each entry a header and one block of content.
+  const std::string cut = tar.substr(0, 6 * 512 + 100);
+  EXPECT_EQ((std::vector<std::string>{
+                "acme/broken/account.json: unable to read ACME resources from "
+                "archive: unable to unmarshal old ACME account: unexpected "
+                "end of JSON input",
+                "backup.tar: unable to read ACME resources from archive: "
+                "unable to read next file in archive: unexpected EOF",
+            }),
+            findingsOf(cut, "tar"));
 }
 
 TEST(CheckArchiveTest, AFileThatCannotBeReadIsGivenForItsPath) {
