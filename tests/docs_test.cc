@@ -19,6 +19,7 @@
 // entry's name are acme-migrate's, which that page leaves to the tool's. It
 // may also explain the flag parser's, which it uses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,7 +33,10 @@
 #include <vector>
 
 #include "pkg/archive/archive.h"
+#include "platform/testutil/archives.h"
+#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
+#include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
 
 namespace {
@@ -863,26 +867,40 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
   EXPECT_EQ(yamlHead(manualCount), manualYAML) << "docs/acme-migrate.1";
 }
 
-// The checker's example on the bundled sample shows what it prints there:
-// its list on standard output, then its summary on standard error.
-TEST(DocsTest, TheCheckerExampleMatchesTheChecker) {
+// What acme-migrate-check prints for the archive named name, holding
+// bytes: its list on standard output, then its summary on standard error,
+// and its exit status.
+struct CheckerSession {
+  std::vector<std::string> printed;
+  int status = -1;
+};
+
+CheckerSession runChecker(const std::string& name, const std::string& bytes) {
   // The checker is built beside the tool.
   const char* tool = std::getenv("ACME_MIGRATE_BIN");
-  ASSERT_NE(nullptr, tool);
+  EXPECT_NE(nullptr, tool);
+  if (tool == nullptr) return {};
   const std::string binary =
       (fs::path(tool).parent_path() / "acme-migrate-check").string();
   platform::testutil::TempDir scratch;
   const fs::path dir = scratch.path();
-  fs::copy_file(sourceRoot() / "examples/sample-v1.tar", dir / "sample-v1.tar");
+  platform::testutil::WriteFile((dir / name).string(), bytes);
   const std::string command = "cd '" + dir.string() + "' && '" + binary +
-                              "' sample-v1.tar >stdout 2>stderr";
-  ASSERT_EQ(0, std::system(command.c_str()));
-  std::vector<std::string> printed = lines(readFile(dir / "stdout"));
+                              "' '" + name + "' >stdout 2>stderr";
+  CheckerSession session;
+  const int status = std::system(command.c_str());
+  session.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  session.printed = lines(readFile(dir / "stdout"));
   for (const std::string& line : lines(readFile(dir / "stderr"))) {
-    printed.push_back(line);
+    session.printed.push_back(line);
   }
-  ASSERT_FALSE(printed.empty());
-  const std::string prompt = "$ acme-migrate-check sample-v1.tar";
+  return session;
+}
+
+// The sessions of the checker that the README and its manual page show.
+void expectCheckerSession(const std::string& command,
+                          const std::vector<std::string>& printed) {
+  const std::string prompt = "$ " + command;
   EXPECT_EQ(printed,
             sessionOutput(readFile(sourceRoot() / "docs/acme-migrate-check.1"),
                           prompt, ".EE"))
@@ -890,6 +908,54 @@ TEST(DocsTest, TheCheckerExampleMatchesTheChecker) {
   EXPECT_EQ(printed,
             sessionOutput(readFile(sourceRoot() / "README.md"), prompt, "```"))
       << "README.md";
+}
+
+// The checker's example on the bundled sample shows what it prints there.
+TEST(DocsTest, TheCheckerExampleOfTheSampleMatchesTheChecker) {
+  const CheckerSession session = runChecker(
+      "sample-v1.tar", readFile(sourceRoot() / "examples/sample-v1.tar"));
+  EXPECT_EQ(0, session.status);
+  ASSERT_FALSE(session.printed.empty());
+  expectCheckerSession("acme-migrate-check sample-v1.tar", session.printed);
+}
+
+// The example of a damaged backup is what the checker prints for the backup
+// it describes: an account entry cut short, a certificate whose RSA modulus
+// is 0, a certificate in a directory that is no account's name.
+TEST(DocsTest, TheCheckerExampleOfADamagedBackupMatchesTheChecker) {
+  namespace der = platform::testutil::der;
+  const std::string config =
+      R"({"ACME":{"HTTPChallenge":{"EntryPoint":"web"}}})";
+  const auto certificate = [](const std::string& pem) {
+    return R"({"Domain":{"Main":"www.example.com"},"Certificate":")" +
+           platform::testutil::EncodeBase64(pem) + R"(","Key":")" +
+           platform::testutil::EncodeBase64(
+               platform::testutil::ReadFixture("rsa.key")) +
+           R"(","AccountName":"prod"})";
+  };
+  const std::string good = platform::testutil::ReadFixture("rsa.crt");
+  der::Node refused = der::Parse(platform::testutil::PemBlockDer(good));
+  // The RSAPublicKey inside the key's BIT STRING, its modulus made 0.
+  der::Node& keyBits = refused[0][6][1];
+  der::Node key = der::Parse(keyBits.content.substr(1));
+  key[0] = der::Integer(0);
+  keyBits = der::BitString(der::Encode(key));
+  const platform::testutil::Entries entries = {
+      {"version", "1"},
+      {"config.json", config},
+      {"acme/prod/account.json", R"({"Email":"a@example.com","Name":"prod"})"},
+      {"acme/prod/certificates/abc.json",
+       certificate(
+           platform::testutil::PemBlock("CERTIFICATE", der::Encode(refused)))},
+      {"acme/prod/certificates/def.json", certificate(good)},
+      {"acme/staging/account.json", R"({"Email":"a@exam)"},
+      {"acme/old/certificates/x7k9.json", certificate(good)},
+  };
+  const CheckerSession session =
+      runChecker("backup.zip", platform::testutil::MakeZip(entries));
+  EXPECT_EQ(1, session.status);
+  ASSERT_FALSE(session.printed.empty());
+  expectCheckerSession("acme-migrate-check backup.zip", session.printed);
 }
 
 }  // namespace
