@@ -142,8 +142,76 @@ TEST(CheckTest, TheCheckerNamesWhatStopsTheTool) {
       {"no ACME section", "backup.zip",
        MakeArchive("zip", with(cleanEntries(), "config.json", "{}")),
        "config.json", "ACME not enabled"},
+      {"account cut short", "backup.zip",
+       MakeArchive("zip", with(cleanEntries(), "acme/prod/account.json",
+                               R"({"Email":"admin@exa)")),
+       "acme/prod/account.json",
+       "unable to read ACME resources from archive: unable to unmarshal old "
+       "ACME account: unexpected end of JSON input"},
+      {"certificate of the wrong type", "backup.tar",
+       MakeArchive("tar", with(cleanEntries(), "acme/prod/certificates/ec.json",
+                               R"({"Domain":"www.example.com"})")),
+       "acme/prod/certificates/ec.json",
+       "unable to read ACME resources from archive: unable to unmarshal old "
+       "ACME certificate: json: cannot unmarshal string into field "
+       "oldCertificate.Domain of type Domain"},
+      {"archive cut short", "backup.tar",
+       // Inside the account's content, after the version and the
+       // configuration (a header and a block of content each).
+       MakeArchive("tar", cleanEntries()).substr(0, 5 * 512 + 100),
+       "backup.tar",
+       "unable to read ACME resources from archive: unable to read next file "
+       "in archive: acme/prod/account.json: unable to read compressed file: "
+       "unexpected EOF"},
   };
   for (const FailingCase& c : cases) expectBothStop(c);
+}
+
+// Where the tool stops at the first, the checker lists every one: here a
+// bad account and two refused certificates, each with the message the tool
+// gives once the failures before it are repaired.
+TEST(CheckTest, EveryFailureIsListedWhereTheToolStopsAtTheFirst) {
+  const std::string undecodable = certificateJSON("no PEM block", "prod");
+  Entries twoBad = cleanEntries();
+  twoBad.emplace_back("acme/prod/certificates/a.json", undecodable);
+  twoBad.emplace_back("acme/staging/account.json", "[]");
+  twoBad.emplace_back("acme/prod/certificates/z.json", undecodable);
+  const std::string certificateFailure =
+      "unable to generate new archive: unable to parse old ACME certificate: "
+      "unable to decode certificate";
+  const std::string accountFailure =
+      "unable to read ACME resources from archive: unable to unmarshal old "
+      "ACME account: json: cannot unmarshal array into value of type "
+      "oldAccount";
+  Scene scene("backup.tar", MakeArchive("tar", twoBad));
+  const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
+  EXPECT_EQ(1, checker.status);
+  EXPECT_EQ("acme/staging/account.json: " + accountFailure + "\n" +
+                "acme/prod/certificates/a.json: " + certificateFailure + "\n" +
+                "acme/prod/certificates/z.json: " + certificateFailure + "\n",
+            checker.out);
+  EXPECT_EQ(
+      "3 entries would stop the migration; 0 certificates would not be "
+      "migrated\n",
+      checker.err);
+
+  // The tool gives each message in turn, as each failure before it is
+  // repaired: first the account, then the first certificate, then the last.
+  const Entries accountRepaired =
+      with(twoBad, "acme/staging/account.json", "{}");
+  const std::vector<std::pair<Entries, std::string>> runs = {
+      {twoBad, accountFailure},
+      {accountRepaired, certificateFailure},
+      {with(accountRepaired, "acme/prod/certificates/a.json",
+            certificateJSON(ReadFixture("ec.crt"), "prod")),
+       certificateFailure},
+  };
+  for (const auto& [runEntries, message] : runs) {
+    Scene run("backup.tar", MakeArchive("tar", runEntries));
+    const RunResult tool = runTool({"--archive", "backup.tar"}, run.dir.path());
+    EXPECT_EQ(1, tool.status);
+    EXPECT_EQ(message, fatalMessage(tool.err));
+  }
 }
 
 // Certificates the tool refuses, made from the valid fixtures by editing
@@ -348,6 +416,15 @@ std::vector<CertificateCase> RefusedCertificates() {
              CommonName(der::Primitive(0x1E, std::string(3, 'a')));
        }),
        "x509: invalid subject: invalid BMPString"},
+      {"BMPString with a surrogate pair", "ed25519.crt", Edit([](Node& c) {
+         Field(c, kSubject) = CommonName(
+             der::Primitive(0x1E, der::Bytes({0xD8, 0x3D, 0xDE, 0x00})));
+       }),
+       "x509: invalid subject: invalid BMPString"},
+      {"alternative name of an undefined kind", "rsa.crt", Edit([](Node& c) {
+         PutExtension(c, SubjectAltNames({der::Primitive(0x89, "x")}));
+       }),
+       kInvalidSan},
       {"version 4", "rsa.crt",
        Edit([](Node& c) { Field(c, kVersion)[0] = der::Integer(3); }),
        "x509: invalid version"},
