@@ -80,6 +80,12 @@ TEST(CheckArchiveTest, TheVersionGateAndTheConfigurationFailApartAndGoOn) {
        {{"version", "2"}, {"config.json", "{}"}},
        {"version: this tool only accepts v1 backup archives",
         "config.json: ACME not enabled"}},
+      {"both, then an account",
+       {{"version", "2"}, {"config.json", "{}"}, {"acme/x/account.json", "["}},
+       {"version: this tool only accepts v1 backup archives",
+        "config.json: ACME not enabled",
+        "acme/x/account.json: unable to read ACME resources from archive: "
+        "unable to unmarshal old ACME account: unexpected end of JSON input"}},
       {"neither", {{"version", "1"}, {"config.json", kConfig}}, {}},
   };
   for (const Case& c : cases) {
@@ -227,13 +233,16 @@ TEST(CheckArchiveTest, AnArchiveCutShortEndsTheListAtTheCut) {
       {"version", "1"},
       {"config.json", kConfig},
       {"acme/broken/account.json", "{\"Email\":"},
-      {"acme/prod/certificates/a.json", undecodableCertificate()},
       {"acme/prod/account.json", accountJSON("prod")},
+      {"acme/prod/certificates/a.json", undecodableCertificate()},
+      {"acme/old/certificates/a.json", undecodableCertificate()},
+      {"acme/prod/certificates/b.json", undecodableCertificate()},
   };
   const std::string tar = MakeArchive("tar", entries);
-  // Inside the header of the certificate's entry: a tar of 512-byte blocks,
-  // each entry a header and one block of content.
-  const std::string cut = tar.substr(0, 6 * 512 + 100);
+  // Inside the header of the last entry: a tar of 512-byte blocks, each
+  // entry here a header and one block of content. The certificates before
+  // it are neither checked nor noted.
+  const std::string cut = tar.substr(0, 12 * 512 + 100);
   EXPECT_EQ((std::vector<std::string>{
                 "acme/broken/account.json: unable to read ACME resources from "
                 "archive: unable to unmarshal old ACME account: unexpected "

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testutil/archives.h"
+#include "platform/testutil/command.h"
 #include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/pem.h"
@@ -540,6 +541,20 @@ TEST(CheckTest, CommandLineErrorsPrintTheUsageAndExitTwo) {
     EXPECT_EQ("", checker.out);
   }
   EXPECT_TRUE(FolderNames(dir.path()).empty());
+}
+
+// A list that cannot be written whole must not pass for a short one.
+TEST(CheckTest, AListThatCannotBeWrittenIsAFailure) {
+  Scene scene("backup.tar",
+              MakeArchive("tar", with(cleanEntries(), "version", "2")));
+  const std::string checker =
+      std::string(std::getenv("ACME_MIGRATE_BIN")) + "-check";
+  const platform::testutil::CommandResult run = platform::testutil::RunCommand(
+      "cd '" + scene.dir.path() + "' && '" + checker +
+      "' backup.tar >/dev/full 2>'" + scene.dir.file("stderr") + "'; echo $?");
+  EXPECT_EQ("1\n", run.output);
+  EXPECT_EQ("unable to write the list to standard output\n",
+            ReadFile(scene.dir.file("stderr")));
 }
 
 TEST(CheckTest, AnArchiveNamedWithADashFollowsTheEndOfFlags) {
