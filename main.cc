@@ -18,6 +18,7 @@
 #include "platform/process/core_dumps.h"
 #include "resolvers.h"
 #include "scan.h"
+#include "stops.h"
 #include "v2.h"
 #include "version.h"
 
@@ -75,11 +76,11 @@ int main(int argc, char** argv) {
   if (flags.Parse(args)) return 2;
 
   if (archivePath->empty()) {
-    fatal("Please specify a v1 archive with the `--archive` flag");
+    fatal(migrate::stopNoArchive().Message());
   }
   auto archiveBytes = platform::io::ReadInput(*archivePath);
   if (!archiveBytes) {
-    fatal("unable to open backup: " + archiveBytes.error().Message());
+    fatal(migrate::stopOpening(archiveBytes.error()).Message());
   }
   // The input may sit in the working folder under an output's name.
   const platform::io::Folder workingFolder = platform::io::Folder::Working();
@@ -89,9 +90,9 @@ int main(int argc, char** argv) {
 
   auto version = migrate::archiveVersion(*archiveBytes, archiveType);
   if (!version) {
-    fatal("unable to get archive version: " + version.error().Message());
+    fatal(migrate::stopVersion(version.error()).Message());
   }
-  if (*version != 1) fatal("this tool only accepts v1 backup archives");
+  if (*version != 1) fatal(migrate::stopNotVersionOne().Message());
 
   auto acmeConfig = migrate::findOldACMECfg(*archiveBytes, archiveType);
   if (!acmeConfig) fatal(acmeConfig.error().Message());
@@ -99,8 +100,7 @@ int main(int argc, char** argv) {
   // bytes, so this one opens too: any failure here is in the walk.
   auto inventory = migrate::findACMEResources(*archiveBytes, archiveType);
   if (!inventory) {
-    fatal("unable to read ACME resources from archive: " +
-          inventory.error().Message());
+    fatal(migrate::stopScan(inventory.error()).Message());
   }
   reportInventory(*inventory);
 
@@ -119,12 +119,12 @@ int main(int argc, char** argv) {
   if (auto err = migrate::generateNewArchive(
           output, challengeType, inventory->accounts, inventory->certificates,
           archiveType)) {
-    fatal("unable to generate new archive: " + err.Message());
+    fatal(migrate::stopNewArchive(err).Message());
   }
   if (auto err = migrate::generateCertResolvers(
           output, *acmeConfig, inventory->accounts, challengeType,
           *staticConfType)) {
-    fatal("unable to generate certificate resolvers: " + err.Message());
+    fatal(migrate::stopResolvers(err).Message());
   }
   return 0;
 }

@@ -78,13 +78,20 @@ bool matchCertificateEntry(std::string_view name, std::string_view& directory,
          takeRun(rest, identifier, isIdentifierChar) && rest == ".json";
 }
 
+std::string certificateEntryName(std::string_view directory,
+                                 std::string_view identifier) {
+  std::string name = "acme/";
+  name.append(directory).append("/certificates/").append(identifier);
+  return name.append(".json");
+}
+
 errors::Result<oldStatic> findStaticConfig(std::string_view archiveBytes,
                                            const archive::Type& type) {
   auto reader = openReader(archiveBytes, type);
   if (!reader) return errors::Fail(reader.error());
   archivereader::CloseOnReturn closeReader(**reader);
 
-  auto content = (*reader)->ReadFile("config.json");
+  auto content = (*reader)->ReadFile(kStaticConfigEntry);
   if (!content) {
     return errors::Fail(errors::Describe(
         "unable to find static configuration file", content.error()));
@@ -145,25 +152,37 @@ errors::Error addEntryToInventory(const archivereader::Entry& entry,
   return {};
 }
 
-errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
-                                                const archive::Type& type) {
+errors::Error scanEntries(std::string_view archiveBytes,
+                          const archive::Type& type, acmeInventory& inventory,
+                          const entryFailureHandler& onEntryFailure) {
   auto reader = openReader(archiveBytes, type);
-  if (!reader) return errors::Fail(reader.error());
+  if (!reader) return reader.error();
   archivereader::CloseOnReturn closeReader(**reader);
 
-  acmeInventory inventory;
   scanScratch scratch;
   for (;;) {
     auto entry = (*reader)->ReadNext();
     if (!entry) {
-      if (entry.error() == archivereader::EndOfArchive()) return inventory;
-      return errors::Fail(
-          errors::Wrap("unable to read next file in archive", entry.error()));
+      if (entry.error() == archivereader::EndOfArchive()) return {};
+      return errors::Wrap("unable to read next file in archive", entry.error());
     }
     if (errors::Error err = addEntryToInventory(*entry, inventory, scratch)) {
-      return errors::Fail(err);
+      if (!onEntryFailure(entry->name, err)) return err;
     }
   }
+}
+
+errors::Result<acmeInventory> findACMEResources(std::string_view archiveBytes,
+                                                const archive::Type& type) {
+  acmeInventory inventory;
+  // The run stops at the first entry that fails.
+  const auto stop = [](std::string_view, const errors::Error&) {
+    return false;
+  };
+  if (errors::Error err = scanEntries(archiveBytes, type, inventory, stop)) {
+    return errors::Fail(err);
+  }
+  return inventory;
 }
 
 }  // namespace migrate

@@ -2,6 +2,7 @@
 // inventory of ACME accounts and certificates.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct acmeInventory {
   certificateMap certificates;
 };
 
+// The entry that holds the v1 static configuration.
+inline constexpr std::string_view kStaticConfigEntry = "config.json";
+
 // The v1 static configuration. Each failure is the whole message of the
 // run's fatal stop.
 platform::errors::Result<oldStatic> findStaticConfig(
@@ -69,11 +73,26 @@ struct scanScratch {
 // a certificate entry its certificate with the expiry (an entry may be
 // both); other entries are passed over. A failure is what findACMEResources
 // gives for that entry; the inventory keeps what the entry added before the
-// read that failed. A walk that reports every failing entry calls this for
-// each entry of its reader.
+// read that failed.
 platform::errors::Error addEntryToInventory(const archivereader::Entry& entry,
                                             acmeInventory& inventory,
                                             scanScratch& scratch);
+
+// Told of each entry that fails, by its name and the failure
+// findACMEResources would give for it; the walk goes on past that entry
+// when it returns true.
+using entryFailureHandler = std::function<bool(
+    std::string_view entryName, const platform::errors::Error& failure)>;
+
+// The walk of findACMEResources into inventory, each entry through
+// addEntryToInventory, which asks onEntryFailure whether to go on past an
+// entry that fails. Gives findACMEResources's failure where the walk stops:
+// the reader cannot be created, the archive cannot be read past an entry,
+// or an entry failed and onEntryFailure said to stop.
+platform::errors::Error scanEntries(std::string_view archiveBytes,
+                                    const archive::Type& type,
+                                    acmeInventory& inventory,
+                                    const entryFailureHandler& onEntryFailure);
 
 // "unable to create archive reader", the kind of every failure to create a
 // reader in the scan: the error gives the reader's cause after it.
@@ -86,5 +105,10 @@ bool isAccountEntry(std::string_view name);
 // acme/<[a-z-]+>/certificates/<[a-z0-9]+>.json; false for any other name.
 bool matchCertificateEntry(std::string_view name, std::string_view& directory,
                            std::string_view& identifier);
+
+// The name of the certificate entry of that directory and identifier: the
+// name matchCertificateEntry takes apart.
+std::string certificateEntryName(std::string_view directory,
+                                 std::string_view identifier);
 
 }  // namespace migrate

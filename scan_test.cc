@@ -69,6 +69,8 @@ TEST(EntryNamesTest, CertificatePatternTakesDirectoryAndIdentifier) {
     if (matched && c.directory) {
       EXPECT_EQ(c.directory, directory);
       EXPECT_EQ(c.identifier, identifier);
+      // The name is made again from its parts.
+      EXPECT_EQ(c.name, certificateEntryName(directory, identifier));
     }
   }
 }

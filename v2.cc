@@ -23,15 +23,6 @@ provider::acme::Account newAccount(const oldAccount& account) {
   return converted;
 }
 
-// What one certificate needs on its way out, reused from one certificate
-// to the next so that strings keep their buffers.
-struct certificateScratch {
-  acme::Certificate converted;  // everything but the certificate and key
-  std::string pem;  // a certificate decoded again for its failure's message
-  std::string certificateBase64, keyBase64;  // for bytes that were decoded
-  std::string encoded;                       // the JSON record
-};
-
 // The expiry the scan read. A certificate that gave none is parsed again
 // here, where its failure is reported, for the message.
 errors::Result<platform::crypto::CertificateTime> certificateExpiry(
@@ -40,8 +31,9 @@ errors::Result<platform::crypto::CertificateTime> certificateExpiry(
   return tlsutil::ParseCertExpiry(certificate.record.Certificate.Decoded(pem));
 }
 
-// The record's JSON text in scratch.encoded. Base64 text that came in
-// canonical goes out unchanged.
+}  // namespace
+
+// Base64 text that came in canonical goes out unchanged.
 Error encodeCertificate(const std::string& identifier,
                         const scannedCertificate& scanned,
                         certificateScratch& scratch) {
@@ -69,6 +61,8 @@ Error encodeCertificate(const std::string& identifier,
   }
   return {};
 }
+
+namespace {
 
 // Adds the account's certificates, in byte order of their identifiers.
 Error addCertificates(archiver::Archiver& archive, const std::string& resolver,

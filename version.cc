@@ -29,7 +29,7 @@ errors::Result<int64_t> archiveVersion(std::string_view archiveBytes,
   }
   archivereader::CloseOnReturn closeReader(**reader);
 
-  auto content = (*reader)->ReadFile("version");
+  auto content = (*reader)->ReadFile(kVersionEntry);
   if (!content) {
     if (content.error() == archivereader::errFileNotFound()) return 0;
     return errors::Fail(

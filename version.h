@@ -9,6 +9,9 @@
 
 namespace migrate {
 
+// The entry that holds the archive's version.
+inline constexpr std::string_view kVersionEntry = "version";
+
 // The archive's version; 0 when it has no version entry.
 platform::errors::Result<int64_t> archiveVersion(std::string_view archiveBytes,
                                                  const archive::Type& type);

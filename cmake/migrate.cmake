@@ -2,6 +2,7 @@
 # tests can call them, and the executable around main.cc.
 add_library(migrate STATIC
   ${PROJECT_SOURCE_DIR}/fatal.cc
+  ${PROJECT_SOURCE_DIR}/stops.cc
   ${PROJECT_SOURCE_DIR}/version.cc
   ${PROJECT_SOURCE_DIR}/v1.cc
   ${PROJECT_SOURCE_DIR}/scan.cc

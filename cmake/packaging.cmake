@@ -4,27 +4,26 @@
 #
 # A package is the install component of its name, which installs under the
 # prefix:
-#   bin/PROGRAM                           each program
+#   bin/PROGRAM                           each program of ACME_PROGRAMS
 #   share/man/man1/PROGRAM.1.gz           its manual page, docs/PROGRAM.1
 #   share/doc/PACKAGE/README.md           the README
 #   share/doc/PACKAGE/copyright           packaging/copyright
 #   share/doc/PACKAGE/changelog.gz        packaging/changelog
-# acme-migrate is the package of the tool linked against the system's
-# libcrypto and libdeflate, acme-migrate-static that of the fully static tool
-# (ACME_STATIC). A plain `cmake --install BUILD` installs the package of the
-# build's acme-migrate. A build that also links the other form of the same
-# code (cmake/static.cmake) declares that form's package too, installed only
-# when asked for: `cmake --install BUILD --component acme-migrate-static`.
+# acme-migrate is the package of the programs linked against the system's
+# libcrypto and libdeflate, acme-migrate-static that of the fully static
+# programs (ACME_STATIC). A plain `cmake --install BUILD` installs the
+# package of the build's own programs. A build that also links the other
+# form of the same code (cmake/static.cmake) declares that form's package
+# too, installed only when asked for: `cmake --install BUILD --component
+# acme-migrate-static`.
 #
 # For scripts, which ask the build rather than read this file: the
-# project's version in package-version, and the packages the build can
-# install in package-names (its own first), one a line.
+# project's version in package-version, the packages the build can install
+# in package-names (its own first), and the programs each holds in
+# package-programs, one a line.
 #
 # Include this file once cmake/static.cmake has declared the forms of the
-# tool.
-
-# The programs every package holds, each with its manual page.
-set(ACME_PROGRAMS acme-migrate)
+# programs.
 
 find_program(ACME_GZIP gzip REQUIRED)
 
@@ -91,9 +90,9 @@ else()
 endif()
 list(GET acme_packages 0 acme_own_package)
 acme_package(${acme_own_package} PROGRAMS ${ACME_PROGRAMS})
-if(ACME_OTHER_LINKAGE_TOOL)
+if(ACME_OTHER_LINKAGE_PROGRAMS)
   list(GET acme_packages 1 acme_other_package)
-  acme_package(${acme_other_package} PROGRAMS ${ACME_OTHER_LINKAGE_TOOL}
+  acme_package(${acme_other_package} PROGRAMS ${ACME_OTHER_LINKAGE_PROGRAMS}
     EXCLUDE_FROM_ALL)
 else()
   list(REMOVE_AT acme_packages 1)
@@ -104,3 +103,6 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-version
 list(JOIN acme_packages "\n" acme_package_lines)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-names
   CONTENT "${acme_package_lines}\n")
+list(JOIN ACME_PROGRAMS "\n" acme_program_lines)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/package-programs
+  CONTENT "${acme_program_lines}\n")

@@ -7,14 +7,14 @@
 # same code, one link apart, for the tests that compare them; CMake orders the
 # archives as the targets depend on each other.
 #
-# ACME_STATIC: acme-migrate itself is linked that way, with -static-pie: a
-# release binary with no dynamic dependencies at all, to copy to any Linux
-# host of its architecture (kernel 3.2 or later on x86-64, 3.7 or later on
-# arm64). Everything is linked in: OpenSSL's libcrypto, libdeflate,
-# libstdc++, libgcc and glibc. The binary has no program interpreter, so it
-# also starts where no loader and no libc are installed. It relocates itself
-# as it starts, so it loads at a random address as the dynamically linked one
-# does (glibc's static-pie start files; Debian's gcc, and so the static
+# ACME_STATIC: the programs themselves (acme-migrate, acme-migrate-check) are
+# linked that way, with -static-pie: release binaries with no dynamic
+# dependencies at all, to copy to any Linux host of their architecture
+# (kernel 3.2 or later on x86-64, 3.7 or later on arm64). Everything is
+# linked in: OpenSSL's libcrypto, libdeflate, libstdc++, libgcc and glibc. A
+# binary has no program interpreter, so it also starts where no loader and
+# no libc are installed. It relocates itself as it starts, so it loads at a
+# random address as the dynamically linked one does (glibc's static-pie start files; Debian's gcc, and so the static
 # libraries of Debian's packages, compile position-independent code). A
 # cross build (CMAKE_TOOLCHAIN_FILE cmake/aarch64-linux-gnu.cmake) links the
 # archives of the target's architecture, which Debian installs beside the
@@ -28,8 +28,8 @@
 # tests/static_binary_test runs a copy in which the three functions stop the
 # program, on every sample and in an empty root.
 #
-# Include this file once OpenSSL and libdeflate are looked up and acme-migrate
-# is declared.
+# Include this file once OpenSSL and libdeflate are looked up and the
+# programs of ACME_PROGRAMS are declared.
 option(ACME_STATIC
   "Link everything statically, glibc included: no dynamic dependencies"
   OFF)
@@ -73,12 +73,12 @@ function(acme_static_link target)
   target_link_options(${target} PRIVATE -static-pie)
 endfunction()
 
-# acme_tool_variant(NAME static|dynamic [SOURCE...]): acme-migrate's objects
-# and libraries linked again in the given form, with SOURCE... added; built on
-# request only.
-function(acme_tool_variant name linkage)
-  get_target_property(libraries acme-migrate LINK_LIBRARIES)
-  add_executable(${name} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:acme-migrate> ${ARGN})
+# acme_program_variant(NAME PROGRAM static|dynamic [SOURCE...]): the objects
+# and libraries of PROGRAM, one of ACME_PROGRAMS, linked again in the given
+# form, with SOURCE... added; built on request only.
+function(acme_program_variant name program linkage)
+  get_target_property(libraries ${program} LINK_LIBRARIES)
+  add_executable(${name} EXCLUDE_FROM_ALL $<TARGET_OBJECTS:${program}> ${ARGN})
   target_link_libraries(${name} PRIVATE ${libraries})
   if(linkage STREQUAL "static")
     acme_static_link(${name})
@@ -86,38 +86,58 @@ function(acme_tool_variant name linkage)
 endfunction()
 
 # The forms that tests/static_binary_test compares, in every build that can
-# link statically: acme-migrate as it ships, the other linkage of the same
-# code (the reference), and the static link in which dlopen, getaddrinfo and
-# gethostbyname stop the program (tests/static_trap.cc). ACME_STATIC_BINARY
-# and ACME_REFERENCE_BINARY name the first two.
+# link statically, each of every program of ACME_PROGRAMS: the program as it
+# ships, the other linkage of the same code (the reference), and the static
+# link in which dlopen, getaddrinfo and gethostbyname stop the program
+# (tests/static_trap.cc).
 #
-# The form of the other linkage is a file named as the program, in a folder
-# named after its linkage (dynamic/acme-migrate, static/acme-migrate), so
-# that the build can install that form's package too, of the very binary
-# its tests checked (cmake/packaging.cmake). ACME_OTHER_LINKAGE_TOOL names
-# its target.
+# Each form other than the shipped one is a folder of the build that holds
+# every program under its own name: dynamic/ or static/ (the other
+# linkage), and trapped/. So the build can install the other linkage's
+# package too, of the very binaries its tests checked (cmake/packaging.cmake),
+# and the tests find each program of a form beside acme-migrate.
+#
+# For acme-migrate: ACME_STATIC_BINARY and ACME_REFERENCE_BINARY name the
+# targets of its static form and of its reference. ACME_STATIC_PROGRAMS,
+# ACME_REFERENCE_PROGRAMS, ACME_TRAPPED_PROGRAMS list the targets of each
+# form, and ACME_OTHER_LINKAGE_PROGRAMS those of the other linkage, in the
+# order of ACME_PROGRAMS.
 if(ACME_STATIC)
-  acme_static_link(acme-migrate)
-  acme_tool_variant(acme-migrate-dynamic dynamic)
-  set(ACME_STATIC_BINARY acme-migrate)
-  set(ACME_REFERENCE_BINARY acme-migrate-dynamic)
-  set(ACME_OTHER_LINKAGE_TOOL acme-migrate-dynamic)
   set(acme_other_linkage dynamic)
 elseif(ACME_STATIC_LINK_POSSIBLE AND NOT ACME_SANITIZE)
-  acme_tool_variant(acme-migrate-static static)
-  set(ACME_STATIC_BINARY acme-migrate-static)
-  set(ACME_REFERENCE_BINARY acme-migrate)
-  set(ACME_OTHER_LINKAGE_TOOL acme-migrate-static)
   set(acme_other_linkage static)
+else()
+  set(acme_other_linkage "")
 endif()
-if(ACME_OTHER_LINKAGE_TOOL)
-  set_target_properties(${ACME_OTHER_LINKAGE_TOOL} PROPERTIES
-    OUTPUT_NAME acme-migrate
-    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${acme_other_linkage})
-endif()
-if(ACME_STATIC_BINARY)
-  acme_tool_variant(acme-migrate-trapped static
-    ${PROJECT_SOURCE_DIR}/tests/static_trap.cc)
-  target_link_options(acme-migrate-trapped PRIVATE
-    -Wl,--wrap=dlopen,--wrap=getaddrinfo,--wrap=gethostbyname)
+set(ACME_STATIC_PROGRAMS)
+set(ACME_REFERENCE_PROGRAMS)
+set(ACME_TRAPPED_PROGRAMS)
+set(ACME_OTHER_LINKAGE_PROGRAMS)
+if(acme_other_linkage)
+  foreach(program IN LISTS ACME_PROGRAMS)
+    set(other ${program}-${acme_other_linkage})
+    if(ACME_STATIC)
+      acme_static_link(${program})
+    endif()
+    acme_program_variant(${other} ${program} ${acme_other_linkage})
+    acme_program_variant(${program}-trapped ${program} static
+      ${PROJECT_SOURCE_DIR}/tests/static_trap.cc)
+    target_link_options(${program}-trapped PRIVATE
+      -Wl,--wrap=dlopen,--wrap=getaddrinfo,--wrap=gethostbyname)
+    set_target_properties(${other} PROPERTIES OUTPUT_NAME ${program}
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${acme_other_linkage})
+    set_target_properties(${program}-trapped PROPERTIES OUTPUT_NAME ${program}
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/trapped)
+    list(APPEND ACME_OTHER_LINKAGE_PROGRAMS ${other})
+    list(APPEND ACME_TRAPPED_PROGRAMS ${program}-trapped)
+    if(ACME_STATIC)
+      list(APPEND ACME_STATIC_PROGRAMS ${program})
+      list(APPEND ACME_REFERENCE_PROGRAMS ${other})
+    else()
+      list(APPEND ACME_STATIC_PROGRAMS ${other})
+      list(APPEND ACME_REFERENCE_PROGRAMS ${program})
+    endif()
+  endforeach()
+  list(GET ACME_STATIC_PROGRAMS 0 ACME_STATIC_BINARY)
+  list(GET ACME_REFERENCE_PROGRAMS 0 ACME_REFERENCE_BINARY)
 endif()

@@ -1,18 +1,25 @@
-// Keeps the manual page's list of messages in step with the code.
+// Keeps the manual pages' lists of messages in step with the code.
 //
 // A message of the code is the first argument of a call to fatal(), New(),
-// Wrap(), Describe() or Fail() in the command's sources, pkg/, and the
-// platform pieces whose messages reach the operator (the flag parser, the tar
-// and zip readers, the shared error values), read as its shape: the fixed
-// text of its string literals, and a varying part for everything else (a
-// name, a number, a cause; Quote() gives a quoted varying part). Wrap and
-// Describe add ": " and the cause. The DIAGNOSTICS section of
-// docs/acme-migrate.1 gives each message as a tag in bold with its varying
+// Wrap(), Describe() or Fail() in a program's sources, read as its shape:
+// the fixed text of its string literals, and a varying part for everything
+// else (a name, a number, a cause; Quote() gives a quoted varying part).
+// Wrap and Describe add ": " and the cause. The DIAGNOSTICS section of a
+// program's manual page gives each message as a tag in bold with its varying
 // parts in italics ("\fIentry\fB: open compressed file: \fIcause\fR"). Each
 // message of the code must match a tag, and each tag a message of the code.
 // Messages made with NewNeverShown() or WrapNeverShown() are the code's own
 // statement that no operator sees them: they need no tag, and may have none.
+//
+// acme-migrate's sources are the command's, pkg/, and the platform pieces
+// whose messages reach the operator (the flag parser, the tar and zip
+// readers, the shared error values); its page is docs/acme-migrate.1.
+// acme-migrate-check's own are those of check/, and its page,
+// docs/acme-migrate-check.1, explains them; the messages it shows after an
+// entry's name are acme-migrate's, which that page leaves to the tool's. It
+// may also explain the flag parser's, which it uses.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +33,10 @@
 #include <vector>
 
 #include "pkg/archive/archive.h"
+#include "platform/testutil/archives.h"
+#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
+#include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
 
 namespace {
@@ -102,7 +112,10 @@ bool matches(std::string_view made, std::string_view documented,
   return false;
 }
 
-// The sources whose messages the operator can see.
+// The flag parser, which both programs use.
+constexpr const char* kFlagParser = "platform/flag/flag.cc";
+
+// The sources whose messages the operator of acme-migrate can see.
 std::vector<fs::path> messageSources() {
   const fs::path root = sourceRoot();
   std::vector<fs::path> files;
@@ -117,9 +130,23 @@ std::vector<fs::path> messageSources() {
     take(entry.path());
   }
   for (const char* file :
-       {"platform/flag/flag.cc", "platform/tar/reader.cc",
-        "platform/zip/reader.cc", "platform/errors/errors.cc"}) {
+       {kFlagParser, "platform/tar/reader.cc", "platform/zip/reader.cc",
+        "platform/errors/errors.cc"}) {
     files.push_back(root / file);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// acme-migrate-check's own sources.
+std::vector<fs::path> checkerMessageSources() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(sourceRoot() / "check")) {
+    const fs::path& path = entry.path();
+    if (path.extension() == ".cc" &&
+        !path.filename().string().ends_with("_test.cc")) {
+      files.push_back(path);
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -300,14 +327,16 @@ void addMessages(const std::string& source, const std::string& file,
   }
 }
 
-CodeMessages codeMessages() {
+CodeMessages codeMessages(const std::vector<fs::path>& sources) {
   CodeMessages messages;
-  for (const fs::path& file : messageSources()) {
+  for (const fs::path& file : sources) {
     addMessages(readFile(file), file.lexically_relative(sourceRoot()).string(),
                 messages);
   }
   return messages;
 }
+
+CodeMessages codeMessages() { return codeMessages(messageSources()); }
 
 // The tag lines of the DIAGNOSTICS section of a manual page, with roff
 // escapes undone and italic text (the varying parts) shown as <text>.
@@ -367,6 +396,10 @@ std::vector<std::string> manualMessages(const std::string& page) {
 
 std::vector<std::string> manualMessages() {
   return manualMessages(readFile(sourceRoot() / "docs/acme-migrate.1"));
+}
+
+std::vector<std::string> checkerManualMessages() {
+  return manualMessages(readFile(sourceRoot() / "docs/acme-migrate-check.1"));
 }
 
 // The made message that prints the documented one, if any. Where the code
@@ -564,6 +597,47 @@ TEST(DocsTest, TheManualPageDocumentsOnlyMessagesOfTheCode) {
     EXPECT_EQ(nullptr, hidden)
         << "docs/acme-migrate.1 documents \"" << message << "\", which "
         << (hidden ? hidden->file : "") << " says no operator sees";
+  }
+}
+
+TEST(DocsTest, TheCheckerMessageScanFindsItsKnownMessages) {
+  std::set<std::string> shapes;
+  for (const MadeMessage& made : codeMessages(checkerMessageSources()).shown) {
+    shapes.insert(shown(made.shape));
+  }
+  for (const char* message :
+       {"missing archive argument", "unexpected argument: <>",
+        "unable to write the list to standard output"}) {
+    EXPECT_TRUE(shapes.contains(message)) << message;
+  }
+  EXPECT_GE(checkerManualMessages().size(), 5u);
+}
+
+TEST(DocsTest, TheCheckerPageExplainsEveryMessageOfTheChecker) {
+  const CodeMessages code = codeMessages(checkerMessageSources());
+  const std::vector<std::string> documented = checkerManualMessages();
+  for (const MadeMessage& made : code.shown) {
+    const std::vector<MadeMessage> one = {made};
+    bool explained = false;
+    for (const std::string& message : documented) {
+      if (printedBy(one, message, code.literals)) explained = true;
+    }
+    EXPECT_TRUE(explained)
+        << made.file << " makes \"" << shown(made.shape)
+        << "\", which the DIAGNOSTICS section of docs/acme-migrate-check.1 "
+           "does not explain";
+  }
+}
+
+TEST(DocsTest, TheCheckerPageDocumentsOnlyMessagesOfTheChecker) {
+  std::vector<fs::path> sources = checkerMessageSources();
+  sources.push_back(sourceRoot() / kFlagParser);
+  const CodeMessages code = codeMessages(sources);
+  for (const std::string& message : checkerManualMessages()) {
+    if (!hasFixedText(shapeOf(message))) continue;
+    EXPECT_NE(nullptr, printedBy(code.shown, message, code.literals))
+        << "docs/acme-migrate-check.1 documents \"" << message
+        << "\", which neither check/ nor the flag parser prints";
   }
 }
 
@@ -791,6 +865,97 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
   const std::vector<std::string> manualYAML =
       sessionOutput(page, "$ head -n ", ".EE", &manualCount);
   EXPECT_EQ(yamlHead(manualCount), manualYAML) << "docs/acme-migrate.1";
+}
+
+// What acme-migrate-check prints for the archive named name, holding
+// bytes: its list on standard output, then its summary on standard error,
+// and its exit status.
+struct CheckerSession {
+  std::vector<std::string> printed;
+  int status = -1;
+};
+
+CheckerSession runChecker(const std::string& name, const std::string& bytes) {
+  // The checker is built beside the tool.
+  const char* tool = std::getenv("ACME_MIGRATE_BIN");
+  EXPECT_NE(nullptr, tool);
+  if (tool == nullptr) return {};
+  const std::string binary =
+      (fs::path(tool).parent_path() / "acme-migrate-check").string();
+  platform::testutil::TempDir scratch;
+  const fs::path dir = scratch.path();
+  platform::testutil::WriteFile((dir / name).string(), bytes);
+  const std::string command = "cd '" + dir.string() + "' && '" + binary +
+                              "' '" + name + "' >stdout 2>stderr";
+  CheckerSession session;
+  const int status = std::system(command.c_str());
+  session.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  session.printed = lines(readFile(dir / "stdout"));
+  for (const std::string& line : lines(readFile(dir / "stderr"))) {
+    session.printed.push_back(line);
+  }
+  return session;
+}
+
+// The sessions of the checker that the README and its manual page show.
+void expectCheckerSession(const std::string& command,
+                          const std::vector<std::string>& printed) {
+  const std::string prompt = "$ " + command;
+  EXPECT_EQ(printed,
+            sessionOutput(readFile(sourceRoot() / "docs/acme-migrate-check.1"),
+                          prompt, ".EE"))
+      << "docs/acme-migrate-check.1";
+  EXPECT_EQ(printed,
+            sessionOutput(readFile(sourceRoot() / "README.md"), prompt, "```"))
+      << "README.md";
+}
+
+// The checker's example on the bundled sample shows what it prints there.
+TEST(DocsTest, TheCheckerExampleOfTheSampleMatchesTheChecker) {
+  const CheckerSession session = runChecker(
+      "sample-v1.tar", readFile(sourceRoot() / "examples/sample-v1.tar"));
+  EXPECT_EQ(0, session.status);
+  ASSERT_FALSE(session.printed.empty());
+  expectCheckerSession("acme-migrate-check sample-v1.tar", session.printed);
+}
+
+// The example of a damaged backup is what the checker prints for the backup
+// it describes: an account entry cut short, a certificate whose RSA modulus
+// is 0, a certificate in a directory that is no account's name.
+TEST(DocsTest, TheCheckerExampleOfADamagedBackupMatchesTheChecker) {
+  namespace der = platform::testutil::der;
+  const std::string config =
+      R"({"ACME":{"HTTPChallenge":{"EntryPoint":"web"}}})";
+  const auto certificate = [](const std::string& pem) {
+    return R"({"Domain":{"Main":"www.example.com"},"Certificate":")" +
+           platform::testutil::EncodeBase64(pem) + R"(","Key":")" +
+           platform::testutil::EncodeBase64(
+               platform::testutil::ReadFixture("rsa.key")) +
+           R"(","AccountName":"prod"})";
+  };
+  const std::string good = platform::testutil::ReadFixture("rsa.crt");
+  der::Node refused = der::Parse(platform::testutil::PemBlockDer(good));
+  // The RSAPublicKey inside the key's BIT STRING, its modulus made 0.
+  der::Node& keyBits = refused[0][6][1];
+  der::Node key = der::Parse(keyBits.content.substr(1));
+  key[0] = der::Integer(0);
+  keyBits = der::BitString(der::Encode(key));
+  const platform::testutil::Entries entries = {
+      {"version", "1"},
+      {"config.json", config},
+      {"acme/prod/account.json", R"({"Email":"a@example.com","Name":"prod"})"},
+      {"acme/prod/certificates/abc.json",
+       certificate(
+           platform::testutil::PemBlock("CERTIFICATE", der::Encode(refused)))},
+      {"acme/prod/certificates/def.json", certificate(good)},
+      {"acme/staging/account.json", R"({"Email":"a@exam)"},
+      {"acme/old/certificates/x7k9.json", certificate(good)},
+  };
+  const CheckerSession session =
+      runChecker("backup.zip", platform::testutil::MakeZip(entries));
+  EXPECT_EQ(1, session.status);
+  ASSERT_FALSE(session.printed.empty());
+  expectCheckerSession("acme-migrate-check backup.zip", session.printed);
 }
 
 }  // namespace

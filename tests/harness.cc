@@ -15,6 +15,13 @@ RunResult runTool(const std::vector<std::string>& args,
   return runTool(args, cwd, RunOptions{});
 }
 
+RunResult runChecker(const std::vector<std::string>& args,
+                     const std::string& cwd) {
+  RunOptions options;
+  options.program = "acme-migrate-check";
+  return runTool(args, cwd, options);
+}
+
 std::string fatalMessage(const std::string& err) {
   // "YYYY/MM/DD hh:mm:ss ": digits where the pattern has 9.
   constexpr std::string_view kStamp = "9999/99/99 99:99:99 ";

@@ -21,6 +21,10 @@ struct RunResult {
 // captured in files (tests/limits.h sets up other runs).
 RunResult runTool(const std::vector<std::string>& args, const std::string& cwd);
 
+// Runs acme-migrate-check, built beside the tool, with args in cwd.
+RunResult runChecker(const std::vector<std::string>& args,
+                     const std::string& cwd);
+
 // The fatal line without its "YYYY/MM/DD hh:mm:ss " prefix; empty when the
 // error output is not exactly one such line.
 std::string fatalMessage(const std::string& err);

@@ -176,8 +176,12 @@ std::string readToEnd(int fd) {
 
 RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options) {
-  const char* binary = std::getenv("ACME_MIGRATE_BIN");
-  if (!binary) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
+  const char* tool = std::getenv("ACME_MIGRATE_BIN");
+  if (!tool) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
+  std::string binary = tool;
+  if (!options.program.empty()) {
+    binary = binary.substr(0, binary.rfind('/') + 1) + options.program;
+  }
 
   std::vector<std::string> words = options.tracer;
   if (options.unprivileged && ::geteuid() == 0) {

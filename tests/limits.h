@@ -52,11 +52,14 @@ struct RunOptions {
   // Standard error goes where standard output goes (2>&1): both in out, in
   // the order the tool wrote them, and err stays empty.
   bool errorsWithOutput = false;
+  // Another program of the build, found beside the tool (acme-migrate-check);
+  // empty for the tool itself.
+  std::string program = {};
 };
 
-// Runs the binary named by ACME_MIGRATE_BIN with args in cwd, set up as
-// options say, and waits for it (for the tracer, when there is one, which
-// ends as the tool did).
+// Runs the binary named by ACME_MIGRATE_BIN (or options.program beside it)
+// with args in cwd, set up as options say, and waits for it (for the tracer,
+// when there is one, which ends as the tool did).
 RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options);
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/crypto/pem.h"
-#include "platform/crypto/test_der.h"
+#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
 #include "platform/text/base64.h"
 
@@ -17,7 +17,7 @@ using platform::testutil::ReadFixture;
 constexpr uint8_t kUtcTime = 0x17;
 constexpr uint8_t kGeneralizedTime = 0x18;
 
-namespace testing = platform::crypto::testing;
+namespace der = platform::testutil::der;
 
 // The fixture certificate after edit, as PEM. Only the signature no longer
 // matches, which no parse here checks.
@@ -25,16 +25,16 @@ template <class Edit>
 std::string Edited(Edit edit) {
   auto block = platform::crypto::DecodePem(ReadFixture("cert.pem"));
   EXPECT_TRUE(block);
-  testing::Node certificate = testing::Parse(block ? block->bytes : "");
+  der::Node certificate = der::Parse(block ? block->bytes : "");
   edit(certificate[0]);
   std::string pem = "-----BEGIN CERTIFICATE-----\n";
-  platform::text::AppendBase64(pem, testing::Encode(certificate));
+  platform::text::AppendBase64(pem, der::Encode(certificate));
   return pem + "\n-----END CERTIFICATE-----\n";
 }
 
 std::string WithNotAfter(uint8_t tag, const std::string& text) {
-  return Edited([&](testing::Node& tbs) {
-    testing::Node& notAfter = tbs[4][1];
+  return Edited([&](der::Node& tbs) {
+    der::Node& notAfter = tbs[4][1];
     EXPECT_EQ("361213013533Z", notAfter.content);
     notAfter.tag = tag;
     notAfter.content = text;
@@ -43,10 +43,10 @@ std::string WithNotAfter(uint8_t tag, const std::string& text) {
 
 // The subject's common name as a BMPString of these bytes.
 std::string WithBmpSubject(const std::string& characters) {
-  return Edited([&](testing::Node& tbs) {
-    testing::Node& commonName = tbs[5][0][0][1];
+  return Edited([&](der::Node& tbs) {
+    der::Node& commonName = tbs[5][0][0][1];
     EXPECT_EQ("parse.example", commonName.content);
-    commonName = testing::Primitive(0x1E, characters);
+    commonName = der::Primitive(0x1E, characters);
   });
 }
 

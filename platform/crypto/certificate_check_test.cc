@@ -15,28 +15,29 @@
 
 #include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
-#include "platform/crypto/test_der.h"
+#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
 
 namespace platform::crypto {
 namespace {
 
 using platform::testutil::ReadFixture;
-using testing::BitString;
-using testing::Boolean;
-using testing::Bytes;
-using testing::Constructed;
-using testing::Encode;
-using testing::Extension;
-using testing::Integer;
-using testing::Node;
-using testing::Null;
-using testing::OctetString;
-using testing::Oid;
-using testing::Primitive;
-using testing::Raw;
-using testing::Sequence;
-using testing::Set;
+using platform::testutil::der::BitString;
+using platform::testutil::der::Boolean;
+using platform::testutil::der::Bytes;
+using platform::testutil::der::Constructed;
+using platform::testutil::der::Encode;
+using platform::testutil::der::Extension;
+using platform::testutil::der::Integer;
+using platform::testutil::der::Node;
+using platform::testutil::der::Null;
+using platform::testutil::der::OctetString;
+using platform::testutil::der::Oid;
+using platform::testutil::der::Primitive;
+using platform::testutil::der::Raw;
+using platform::testutil::der::Sequence;
+using platform::testutil::der::Set;
+namespace tree = platform::testutil::der;
 
 std::string FixtureDer(const std::string& fixture) {
   std::optional<PemBlock> block = DecodePem(ReadFixture(fixture));
@@ -82,7 +83,7 @@ Node& KeyBits(Node& certificate) {
 }
 // The RSAPublicKey inside an RSA certificate's BIT STRING.
 Node RsaKey(Node& certificate) {
-  return testing::Parse(KeyBits(certificate).content.substr(1));
+  return tree::Parse(KeyBits(certificate).content.substr(1));
 }
 void SetRsaKey(Node& certificate, const Node& key) {
   KeyBits(certificate) = BitString(Encode(key));
@@ -935,7 +936,7 @@ std::vector<CertificateCase> CertificateCases() {
 TEST(CheckCertificateTest, AcceptsAndRefusesExactly) {
   for (const CertificateCase& c : CertificateCases()) {
     SCOPED_TRACE(c.name);
-    const std::string der = c.make(testing::Parse(FixtureDer(c.fixture)));
+    const std::string der = c.make(tree::Parse(FixtureDer(c.fixture)));
     auto validity = CheckCertificate(der);
     if (!c.message.empty()) {
       EXPECT_FALSE(validity);
@@ -996,7 +997,7 @@ TEST(CheckCertificateTest, TheLibraryRefusesParametersOfNoPieces) {
     SCOPED_TRACE(c.name);
     ++refused;
     EXPECT_EQ(std::nullopt,
-              LibraryNotAfter(c.make(testing::Parse(FixtureDer(c.fixture)))));
+              LibraryNotAfter(c.make(tree::Parse(FixtureDer(c.fixture)))));
   }
   EXPECT_EQ(4u, refused);
 }
@@ -1008,8 +1009,7 @@ TEST(CheckCertificateTest, WhatItAcceptsTheLibraryReadsAlike) {
   }
   for (const CertificateCase& c : CertificateCases()) {
     if (c.message.empty()) {
-      accepted.emplace_back(c.name,
-                            c.make(testing::Parse(FixtureDer(c.fixture))));
+      accepted.emplace_back(c.name, c.make(tree::Parse(FixtureDer(c.fixture))));
     }
   }
   ASSERT_GT(accepted.size(), 30u);

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "platform/crypto/test_der.h"
+#include "platform/testutil/der_tree.h"
 
 namespace platform::crypto::der {
 namespace {
 
-using testing::Bytes;
+using platform::testutil::der::Bytes;
 
 struct ElementCase {
   const char* name;

@@ -7,11 +7,13 @@
 
 #include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
-#include "platform/crypto/test_der.h"
+#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
 
 namespace platform::crypto {
 namespace {
+
+namespace tree = platform::testutil::der;
 
 using platform::testutil::ReadFixture;
 
@@ -114,11 +116,11 @@ TEST(ParseCertificateExpiryTest, RefusesAKeyThatDoesNotDecode) {
 
 TEST(ParseCertificateNotAfterTest, GivesTheOffsetOfTheText) {
   // The fixture's expiry, written an hour east of UTC.
-  testing::Node certificate = testing::Parse(CertificateDer("ec.cert.pem"));
-  testing::Node& notAfter = certificate[0][4][1];
+  tree::Node certificate = tree::Parse(CertificateDer("ec.cert.pem"));
+  tree::Node& notAfter = certificate[0][4][1];
   ASSERT_EQ("361213013356Z", notAfter.content);
   notAfter.content = "361213023356+0100";
-  const std::string der = testing::Encode(certificate);
+  const std::string der = tree::Encode(certificate);
 
   const int64_t expected = std::stoll(ReadFixture("ec.cert.notafter"));
   auto time = ParseCertificateNotAfter(der);

@@ -96,9 +96,17 @@ void FlagSet::PrintDefaults() {
   Write(listing);
 }
 
+void FlagSet::SetArguments(std::string arguments) {
+  arguments_ = std::move(arguments);
+}
+
 void FlagSet::PrintUsage() {
   Write(programName_.empty() ? std::string("Usage:\n")
                              : "Usage of " + programName_ + ":\n");
+  if (!arguments_.empty()) {
+    Write("  " + programName_ + (programName_.empty() ? "" : " ") + arguments_ +
+          "\n");
+  }
   PrintDefaults();
 }
 

@@ -36,6 +36,16 @@ class FlagSet {
   // The arguments left after parsing stopped.
   const std::vector<std::string>& Args() const { return remaining_; }
 
+  // Names the arguments that follow the flags ("ARCHIVE"): the usage
+  // listing then shows them after the program's name on its second line.
+  // Without it the listing shows the flags alone.
+  void SetArguments(std::string arguments);
+
+  // Refuses a command line for what the flags alone cannot see, such as a
+  // missing argument, as Parse refuses its own: writes the message and the
+  // usage listing, and gives the message back as the error.
+  platform::errors::Error Fail(std::string message);
+
   // Where messages and the listing go: a stream (standard error by default),
   // or a string the text is appended to.
   void SetOutput(std::FILE* out);
@@ -53,9 +63,9 @@ class FlagSet {
 
   void Write(std::string_view text);
   void PrintUsage();
-  platform::errors::Error Fail(std::string message);
 
   std::string programName_;
+  std::string arguments_;
   std::map<std::string, Flag, std::less<>> flags_;
   std::vector<std::string> remaining_;
   std::FILE* out_ = stderr;

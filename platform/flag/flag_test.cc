@@ -122,5 +122,42 @@ TEST(FlagSetTest, UsageShowsValueWordAndIndentsLines) {
       output);
 }
 
+// A command of arguments and no flags: the listing names the arguments, and
+// a misuse the flags cannot see is refused as Parse refuses its own.
+TEST(FlagSetTest, ArgumentsShowInTheUsageAndFailRefusesLikeParse) {
+  const std::string usage =
+      "Usage of acme-migrate-check:\n"
+      "  acme-migrate-check ARCHIVE\n";
+  {
+    FlagSet set("acme-migrate-check");
+    std::string output;
+    set.SetOutput(&output);
+    set.SetArguments("ARCHIVE");
+    EXPECT_TRUE(Is(set.Parse({"--help"}), ErrHelp()));
+    EXPECT_EQ(usage, output);
+  }
+  {
+    FlagSet set("acme-migrate-check");
+    std::string output;
+    set.SetOutput(&output);
+    set.SetArguments("ARCHIVE");
+    EXPECT_FALSE(set.Parse({"a.tar", "-x"}));
+    EXPECT_EQ(std::vector<std::string>({"a.tar", "-x"}), set.Args());
+    platform::errors::Error err = set.Fail("unexpected argument: -x");
+    ASSERT_TRUE(err);
+    EXPECT_EQ("unexpected argument: -x", err.Message());
+    EXPECT_FALSE(Is(err, ErrHelp()));
+    EXPECT_EQ("unexpected argument: -x\n" + usage, output);
+  }
+  // Flags are listed after the arguments' line.
+  ToolFlags flags;
+  flags.set.SetArguments("[FILE...]");
+  EXPECT_TRUE(Is(flags.set.Parse({"-h"}), ErrHelp()));
+  const std::string kToolUsage = kUsage;
+  EXPECT_EQ("Usage of acme-migrate:\n  acme-migrate [FILE...]\n" +
+                kToolUsage.substr(kToolUsage.find('\n') + 1),
+            flags.output);
+}
+
 }  // namespace
 }  // namespace platform::flag

@@ -1,6 +1,7 @@
 // DER trees for the tests: a valid encoding read into its elements, edited,
-// and encoded again with correct lengths. Written apart from der.h, so that
-// no test judges the reader by the reader's own reading.
+// and encoded again with correct lengths. Written apart from
+// platform/crypto/der.h, so that no test judges the reader by the reader's
+// own reading.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform::crypto::testing {
+namespace platform::testutil::der {
 
 struct Node {
   uint8_t tag = 0;
@@ -177,4 +178,4 @@ inline std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
-}  // namespace platform::crypto::testing
+}  // namespace platform::testutil::der
