@@ -58,9 +58,10 @@ platform::errors::Result<oldStatic> findStaticConfig(
 platform::errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
                                                  const archive::Type& type);
 
-// One walk over every entry. A failure to create the reader is recognised
-// by errReaderNotCreated() and is the whole message of the run's stop; any
-// other failure is the cause of the caller's own phrase.
+// One walk over every entry. Each failure is the cause of the caller's own
+// phrase; a failure to create the reader is recognised by
+// errReaderNotCreated(), which a caller that has not opened a reader over
+// the same bytes before may report on its own.
 platform::errors::Result<acmeInventory> findACMEResources(
     std::string_view archiveBytes, const archive::Type& type);
 

@@ -42,9 +42,9 @@ function(acme_install_gzipped source destination name)
   install(FILES ${compressed} DESTINATION ${destination} ${ARGN})
 endfunction()
 
-# The changelog's latest entry names the version a package is made of; an
-# install from a build of another version stops, rather than ship a
-# changelog that stops short of it.
+# The changelog's latest entry names the version a package is made of, and
+# each manual page the version it describes; an install from a build of
+# another version stops, rather than ship documents of an older release.
 set(acme_changelog ${PROJECT_SOURCE_DIR}/packaging/changelog)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${acme_changelog})
@@ -54,6 +54,35 @@ if(NOT acme_changelog_top MATCHES "^${PROJECT_NAME} \\(([^)]*)\\) ")
     "\"${PROJECT_NAME} (VERSION) ...\": ${acme_changelog_top}")
 endif()
 set(ACME_CHANGELOG_VERSION ${CMAKE_MATCH_1})
+
+# The version a program's manual page names in its .TH line.
+function(acme_manual_version program out)
+  set(page ${PROJECT_SOURCE_DIR}/docs/${program}.1)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(STRINGS ${page} title REGEX "^\\.TH " LIMIT_COUNT 1)
+  if(NOT title MATCHES "\"${PROJECT_NAME} ([^\"]*)\"")
+    message(FATAL_ERROR "docs/${program}.1: the .TH line does not name "
+      "\"${PROJECT_NAME} VERSION\": ${title}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+endfunction()
+
+# acme_stale_documents(OUT): each document that names a version other than
+# the project's, as "FILE (VERSION)".
+function(acme_stale_documents out)
+  set(stale)
+  foreach(program IN LISTS ACME_PROGRAMS)
+    acme_manual_version(${program} version)
+    if(NOT version STREQUAL PROJECT_VERSION)
+      list(APPEND stale "docs/${program}.1 (${version})")
+    endif()
+  endforeach()
+  if(NOT ACME_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+    list(APPEND stale "packaging/changelog (${ACME_CHANGELOG_VERSION})")
+  endif()
+  set(${out} ${stale} PARENT_SCOPE)
+endfunction()
+acme_stale_documents(ACME_STALE_DOCUMENTS)
 
 # acme_package(PACKAGE PROGRAMS TARGET... [EXCLUDE_FROM_ALL]): the install
 # rules of PACKAGE, each TARGET being the program of ACME_PROGRAMS at the
@@ -66,6 +95,13 @@ function(acme_package package)
   endif()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package})
 
+  # First, so that nothing is installed when a document is stale.
+  if(ACME_STALE_DOCUMENTS)
+    list(JOIN ACME_STALE_DOCUMENTS ", " stale)
+    install(CODE "message(FATAL_ERROR \"the project is version \
+${PROJECT_VERSION}, but these name another: ${stale}\")" ${component})
+  endif()
+
   install(TARGETS ${arg_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     ${component})
   foreach(program IN LISTS ACME_PROGRAMS)
@@ -75,11 +111,6 @@ function(acme_package package)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md
                 ${PROJECT_SOURCE_DIR}/packaging/copyright
           DESTINATION ${docdir} ${component})
-  if(NOT ACME_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
-    install(CODE "message(FATAL_ERROR \"packaging/changelog: the latest \
-entry is ${ACME_CHANGELOG_VERSION}, the project ${PROJECT_VERSION}: add an \
-entry for ${PROJECT_VERSION}\")" ${component})
-  endif()
   acme_install_gzipped(${acme_changelog} ${docdir} changelog.gz ${component})
 endfunction()
 

@@ -112,27 +112,60 @@ struct ZipEntry {
   uint64_t size = 0;  // uncompressed size the directory claims
 };
 
+// Appends value as that many little-endian bytes. The archives of a million
+// entries are built record by record in place: the test code is not
+// optimised, and a string per field made them take seconds.
+void putLE(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
 // Local records followed by the directory; each central record points at
 // the local record of offsetOf(index) (its own by default).
 std::string zipArchive(const std::vector<ZipEntry>& entries,
                        std::function<size_t(size_t)> offsetOf = nullptr,
                        uint64_t claimedCount = 0) {
+  size_t total = 22;
+  for (const ZipEntry& e : entries) {
+    total += 30 + 46 + 2 * e.name.size() + e.stored.size();
+  }
   std::string out;
+  out.reserve(total);
   std::vector<size_t> offsets;
+  offsets.reserve(entries.size());
   for (const ZipEntry& e : entries) {
     offsets.push_back(out.size());
-    out += "PK\3\4" + le(20, 2) + le(0, 2) + le(e.method, 2) + le(0, 4) +
-           le(e.crc, 4) + le(e.stored.size(), 4) + le(e.size, 4) +
-           le(e.name.size(), 2) + le(0, 2) + e.name + e.stored;
+    out += "PK\3\4";
+    putLE(out, 20, 2);
+    putLE(out, 0, 2);
+    putLE(out, e.method, 2);
+    putLE(out, 0, 4);
+    putLE(out, e.crc, 4);
+    putLE(out, e.stored.size(), 4);
+    putLE(out, e.size, 4);
+    putLE(out, e.name.size(), 2);
+    putLE(out, 0, 2);
+    out += e.name;
+    out += e.stored;
   }
   const size_t directoryStart = out.size();
   for (size_t i = 0; i < entries.size(); ++i) {
     const ZipEntry& e = entries[i];
     const size_t offset = offsets[offsetOf ? offsetOf(i) : i];
-    out += "PK\1\2" + le(20, 2) + le(20, 2) + le(0, 2) + le(e.method, 2) +
-           le(0, 4) + le(e.crc, 4) + le(e.stored.size(), 4) + le(e.size, 4) +
-           le(e.name.size(), 2) + le(0, 2) + le(0, 2) + le(0, 2) + le(0, 2) +
-           le(0, 4) + le(offset, 4) + e.name;
+    out += "PK\1\2";
+    putLE(out, 20, 2);
+    putLE(out, 20, 2);
+    putLE(out, 0, 2);
+    putLE(out, e.method, 2);
+    putLE(out, 0, 4);
+    putLE(out, e.crc, 4);
+    putLE(out, e.stored.size(), 4);
+    putLE(out, e.size, 4);
+    putLE(out, e.name.size(), 2);
+    putLE(out, 0, 8);  // extra and comment lengths, disk, internal attributes
+    putLE(out, 0, 4);  // external attributes
+    putLE(out, offset, 4);
+    out += e.name;
   }
   const uint64_t count = claimedCount ? claimedCount : entries.size();
   out += "PK\5\6" + le(0, 2) + le(0, 2) + le(count, 2) + le(count, 2) +
