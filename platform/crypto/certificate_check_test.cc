@@ -498,6 +498,12 @@ std::vector<CertificateCase> CertificateCases() {
          SetRsaKey(c, key);
        }),
        "x509: invalid RSA public key: modulus is not a DER INTEGER"},
+      {"RSA exponent padded", kRsa, Edit([](Node& c) {
+         Node key = RsaKey(c);
+         key[1].content.insert(0, 1, '\0');
+         SetRsaKey(c, key);
+       }),
+       "x509: invalid RSA public key: exponent is not a DER INTEGER"},
       {"RSA key followed by a byte", kRsa,
        Edit([](Node& c) { KeyBits(c).content += '\0'; }),
        "x509: invalid RSA public key: not one DER SEQUENCE"},
@@ -586,6 +592,14 @@ std::vector<CertificateCase> CertificateCases() {
       {"unknown extension twice", kEc, Edit([](Node& c) {
          AddExtension(c, Extension("1.2.3.4", Null()));
          AddExtension(c, Extension("1.2.3.4", Integer(1)));
+       }),
+       "x509: certificate contains duplicate extensions"},
+      // The first 64 identifiers are kept apart from the rest.
+      {"extension repeated after 64 others", kEc, Edit([](Node& c) {
+         for (int i = 0; i < 70; ++i) {
+           AddExtension(c, Extension("1.2.3." + std::to_string(i), Null()));
+         }
+         AddExtension(c, Extension("1.2.3.69", Null()));
        }),
        "x509: certificate contains duplicate extensions"},
       {"repetition comes before the value", kEc,
