@@ -56,9 +56,11 @@ endif()
 # and without optimisation, which takes about half the compile time of -O2.
 # It is built twice per test run (plain and sanitized) and its own speed
 # matters little; the code under test keeps the build's flags.
+# ACME_TEST_CODE marks it, for the fuzz build: the fuzzers need coverage of
+# the code under test, not of the tests.
 function(acme_test_code target)
   target_compile_options(${target} PRIVATE -O0 -Winvalid-pch)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON ACME_TEST_CODE ON)
 endfunction()
 if(ACME_BUILD_TESTS)
   acme_test_code(acme_test_pch)
