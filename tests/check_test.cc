@@ -222,16 +222,8 @@ using der::Node;
 
 // The fields of a fixture's TBS certificate, which are all v3 with
 // extensions.
-enum TbsField : size_t {
-  kVersion,
-  kSerial,
-  kSignature,
-  kIssuer,
-  kValidity,
-  kSubject,
-  kPublicKeyInfo,
-  kExtensions,
-};
+using der::TbsField;
+using enum der::TbsField;
 
 Node& Field(Node& certificate, TbsField field) { return certificate[0][field]; }
 Node& KeyBits(Node& certificate) {

@@ -569,20 +569,27 @@ TEST(DocsTest, TheMessageScanFindsTheKnownMessages) {
   EXPECT_GE(manualMessages().size(), 45u);
 }
 
-TEST(DocsTest, TheManualPageExplainsEveryMessage) {
-  const CodeMessages code = codeMessages();
-  const std::vector<std::string> documented = manualMessages();
+// Each message the code shows matches one that the page documents.
+void expectEveryMessageExplained(const CodeMessages& code,
+                                 const std::vector<std::string>& documented,
+                                 const std::string& page,
+                                 const std::string& remedy) {
   for (const MadeMessage& made : code.shown) {
     const std::vector<MadeMessage> one = {made};
     bool explained = false;
     for (const std::string& message : documented) {
       if (printedBy(one, message, code.literals)) explained = true;
     }
-    EXPECT_TRUE(explained)
-        << made.file << " makes \"" << shown(made.shape)
-        << "\", which the DIAGNOSTICS section of docs/acme-migrate.1 does not "
-           "explain (or mark the message as never shown where it is made)";
+    EXPECT_TRUE(explained) << made.file << " makes \"" << shown(made.shape)
+                           << "\", which the DIAGNOSTICS section of " << page
+                           << " does not explain" << remedy;
   }
+}
+
+TEST(DocsTest, TheManualPageExplainsEveryMessage) {
+  expectEveryMessageExplained(
+      codeMessages(), manualMessages(), "docs/acme-migrate.1",
+      " (or mark the message as never shown where it is made)");
 }
 
 TEST(DocsTest, TheManualPageDocumentsOnlyMessagesOfTheCode) {
@@ -614,19 +621,9 @@ TEST(DocsTest, TheCheckerMessageScanFindsItsKnownMessages) {
 }
 
 TEST(DocsTest, TheCheckerPageExplainsEveryMessageOfTheChecker) {
-  const CodeMessages code = codeMessages(checkerMessageSources());
-  const std::vector<std::string> documented = checkerManualMessages();
-  for (const MadeMessage& made : code.shown) {
-    const std::vector<MadeMessage> one = {made};
-    bool explained = false;
-    for (const std::string& message : documented) {
-      if (printedBy(one, message, code.literals)) explained = true;
-    }
-    EXPECT_TRUE(explained)
-        << made.file << " makes \"" << shown(made.shape)
-        << "\", which the DIAGNOSTICS section of docs/acme-migrate-check.1 "
-           "does not explain";
-  }
+  expectEveryMessageExplained(codeMessages(checkerMessageSources()),
+                              checkerManualMessages(),
+                              "docs/acme-migrate-check.1", "");
 }
 
 TEST(DocsTest, TheCheckerPageDocumentsOnlyMessagesOfTheChecker) {

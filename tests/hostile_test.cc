@@ -120,6 +120,17 @@ void putLE(std::string& out, uint64_t value, int bytes) {
     out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
+// The fields a local record and its central record share, from the method
+// to the name's length; the DOS time and date are zero.
+void putSharedFields(std::string& out, const ZipEntry& e) {
+  putLE(out, e.method, 2);
+  putLE(out, 0, 4);
+  putLE(out, e.crc, 4);
+  putLE(out, e.stored.size(), 4);
+  putLE(out, e.size, 4);
+  putLE(out, e.name.size(), 2);
+}
+
 // Local records followed by the directory; each central record points at
 // the local record of offsetOf(index) (its own by default).
 std::string zipArchive(const std::vector<ZipEntry>& entries,
@@ -136,15 +147,10 @@ std::string zipArchive(const std::vector<ZipEntry>& entries,
   for (const ZipEntry& e : entries) {
     offsets.push_back(out.size());
     out += "PK\3\4";
-    putLE(out, 20, 2);
-    putLE(out, 0, 2);
-    putLE(out, e.method, 2);
-    putLE(out, 0, 4);
-    putLE(out, e.crc, 4);
-    putLE(out, e.stored.size(), 4);
-    putLE(out, e.size, 4);
-    putLE(out, e.name.size(), 2);
-    putLE(out, 0, 2);
+    putLE(out, 20, 2);  // version needed
+    putLE(out, 0, 2);   // flags
+    putSharedFields(out, e);
+    putLE(out, 0, 2);  // extra length
     out += e.name;
     out += e.stored;
   }
@@ -153,15 +159,10 @@ std::string zipArchive(const std::vector<ZipEntry>& entries,
     const ZipEntry& e = entries[i];
     const size_t offset = offsets[offsetOf ? offsetOf(i) : i];
     out += "PK\1\2";
-    putLE(out, 20, 2);
-    putLE(out, 20, 2);
-    putLE(out, 0, 2);
-    putLE(out, e.method, 2);
-    putLE(out, 0, 4);
-    putLE(out, e.crc, 4);
-    putLE(out, e.stored.size(), 4);
-    putLE(out, e.size, 4);
-    putLE(out, e.name.size(), 2);
+    putLE(out, 20, 2);  // version made by
+    putLE(out, 20, 2);  // version needed
+    putLE(out, 0, 2);   // flags
+    putSharedFields(out, e);
     putLE(out, 0, 8);  // extra and comment lengths, disk, internal attributes
     putLE(out, 0, 4);  // external attributes
     putLE(out, offset, 4);

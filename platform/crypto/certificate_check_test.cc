@@ -57,16 +57,8 @@ std::map<std::string, int64_t> ValidFixtures() {
 }
 
 // The TBS fields of the fixtures, which are all v3 with extensions.
-enum TbsField : size_t {
-  kVersion,
-  kSerial,
-  kSignature,
-  kIssuer,
-  kValidity,
-  kSubject,
-  kPublicKeyInfo,
-  kExtensions,
-};
+using platform::testutil::der::TbsField;
+using enum platform::testutil::der::TbsField;
 
 Node& Tbs(Node& certificate) { return certificate[0]; }
 Node& Field(Node& certificate, TbsField field) { return certificate[0][field]; }

@@ -172,6 +172,19 @@ inline Node Extension(std::string_view oid, const Node& value,
   return extension;
 }
 
+// The fields of an X.509 TBSCertificate of version 3 with extensions, in
+// their order: index a TBS node with them.
+enum TbsField : size_t {
+  kVersion,
+  kSerial,
+  kSignature,
+  kIssuer,
+  kValidity,
+  kSubject,
+  kPublicKeyInfo,
+  kExtensions,
+};
+
 inline std::string Bytes(std::initializer_list<int> values) {
   std::string bytes;
   for (int value : values) bytes += static_cast<char>(value);
