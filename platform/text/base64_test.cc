@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
 
 namespace platform::text {
@@ -148,27 +149,6 @@ TEST(Base64, TheDecodeSaysWhetherTheTextWasCanonical) {
   EXPECT_FALSE(canonical);
 }
 
-// A decoder written bit by bit, apart from the one under test: each symbol
-// gives six bits, and each eight bits a byte; the padding gives nothing.
-std::string ReferenceDecode(std::string_view text) {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes;
-  uint32_t bits = 0;
-  int count = 0;
-  for (char c : text) {
-    const size_t value = kAlphabet.find(c);
-    if (value == std::string_view::npos) continue;  // blanks and padding
-    bits = (bits << 6) | static_cast<uint32_t>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes += static_cast<char>((bits >> count) & 0xFF);
-    }
-  }
-  return bytes;
-}
-
 // Random bytes of every length around the fast path's groups, in one line
 // (canonical) and in lines (not): the one-pass decode gives the bytes the
 // reference decoder gives, and says which form it read.
@@ -187,7 +167,8 @@ TEST(Base64, TheOnePassDecodeAgreesWithAReferenceDecoder) {
          {std::pair<std::string, bool>{encoded, true}, {lines, false}}) {
       if (text.empty() && !wanted) continue;  // no line to break
       SCOPED_TRACE(text);
-      const std::string reference = ReferenceDecode(text);
+      // The tests' own decoder, written apart from the one under test.
+      const std::string reference = platform::testutil::DecodeBase64(text);
       ASSERT_EQ(bytes, reference) << "the reference itself";
       std::string out;
       bool canonical = !wanted;
