@@ -42,6 +42,11 @@ if(acme_tests_wanted)
   set(ACME_BUILD_TESTS ON)
   enable_testing()
   include(GoogleTest)
+  # The test programs link with lld where it is installed (scripts/setup test
+  # installs it): it links them in half the time of the system's linker, and
+  # they are linked once per build and never shipped. What ships keeps the
+  # system's linker.
+  find_program(ACME_TEST_LINKER ld.lld)
   # GoogleTest's header takes most of the compile time of a test program at
   # -O0; every test program shares one precompiled copy, built here.
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/acme_test_pch.cc CONTENT "")
@@ -66,22 +71,45 @@ if(ACME_BUILD_TESTS)
   acme_test_code(acme_test_pch)
 endif()
 
-# acme_test(NAME SOURCES a_test.cc ... LIBS lib ... [ENVIRONMENT VAR=value ...]):
+# acme_test(NAME SOURCES a_test.cc ... LIBS lib ... [ENVIRONMENT VAR=value ...]
+#            [NOT_SANITIZED pattern ...]):
 # one GoogleTest program whose cases run from the folder that declares it, so
-# testdata/ is at hand, linked with the shared test helpers. Its cases are
-# listed when CTest runs, not after each link, so a build does not wait for
-# every test program to start once.
+# testdata/ is at hand, linked with the shared test helpers.
+# In a plain build each case is a test of its own (ctest -R picks one), and
+# the cases are listed when CTest runs, not after each link, so a build does
+# not wait for every test program to start once. In a sanitized build the
+# program is one test that runs its cases in one process: a sanitized
+# process takes long to start and to end, and starting one per case doubled
+# the suite's time. The cases matching a NOT_SANITIZED pattern (GoogleTest's
+# filter syntax) do not run there.
 function(acme_test name)
   if(NOT ACME_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;NOT_SANITIZED"
+                        ${ARGN})
   add_executable(${name} ${T_SOURCES})
   # Every test program has the shared helpers of platform/testutil at hand.
   target_link_libraries(${name} PRIVATE ${T_LIBS} platform_testutil
                                         GTest::gtest_main)
   acme_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM acme_test_pch)
+  if(ACME_TEST_LINKER)
+    target_link_options(${name} PRIVATE -fuse-ld=lld)
+  endif()
+  if(ACME_SANITIZE)
+    set(filter)
+    if(T_NOT_SANITIZED)
+      list(JOIN T_NOT_SANITIZED ":" skipped)
+      set(filter "--gtest_filter=-${skipped}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${filter}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    if(T_ENVIRONMENT)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+    endif()
+    return()
+  endif()
   set(properties)
   if(T_ENVIRONMENT)
     set(properties PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
