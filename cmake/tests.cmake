@@ -45,8 +45,12 @@ if(acme_tests_wanted)
   # The test programs link with lld where it is installed (scripts/setup test
   # installs it): it links them in half the time of the system's linker, and
   # they are linked once per build and never shipped. What ships keeps the
-  # system's linker.
+  # system's linker. Nothing a sanitized build makes ships: every program of
+  # it links with lld.
   find_program(ACME_TEST_LINKER ld.lld)
+  if(ACME_TEST_LINKER AND ACME_SANITIZE)
+    add_link_options(-fuse-ld=lld)
+  endif()
   # GoogleTest's header takes most of the compile time of a test program at
   # -O0; every test program shares one precompiled copy, built here.
   file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/acme_test_pch.cc CONTENT "")
@@ -94,7 +98,7 @@ function(acme_test name)
                                         GTest::gtest_main)
   acme_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM acme_test_pch)
-  if(ACME_TEST_LINKER)
+  if(ACME_TEST_LINKER AND NOT ACME_SANITIZE)
     target_link_options(${name} PRIVATE -fuse-ld=lld)
   endif()
   if(ACME_SANITIZE)
