@@ -98,9 +98,17 @@ std::string base256(const std::string& bytes) {
 
 // ---- zip records ----
 
+// Appends value as that many little-endian bytes. The archives of a million
+// entries are built record by record in place: the test code is not
+// optimised, and a string per field made them take seconds.
+void putLE(std::string& out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
 std::string le(uint64_t value, int bytes) {
   std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  putLE(out, value, bytes);
   return out;
 }
 
@@ -111,14 +119,6 @@ struct ZipEntry {
   uint32_t crc = 0;
   uint64_t size = 0;  // uncompressed size the directory claims
 };
-
-// Appends value as that many little-endian bytes. The archives of a million
-// entries are built record by record in place: the test code is not
-// optimised, and a string per field made them take seconds.
-void putLE(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i)
-    out.push_back(static_cast<char>(value >> (8 * i)));
-}
 
 // The fields a local record and its central record share, from the method
 // to the name's length; the DOS time and date are zero.
