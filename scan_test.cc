@@ -6,10 +6,10 @@
 
 #include "pkg/archive/archivereader/reader.h"
 #include "platform/testutil/archives.h"
+#include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/views.h"
 #include "platform/text/base64.h"
-#include "tests/certificate_edits.h"
 
 namespace migrate {
 namespace {
@@ -259,8 +259,8 @@ std::string certificateEntry(const std::string& certificateText) {
 TEST(FindACMEResourcesTest, EachCertificateKeepsItsExpiry) {
   const std::string ec = ReadFixture("ec.crt");
   const std::string rsa = ReadFixture("rsa.crt");
-  const std::string offset = testing_certificates::withNotAfter(
-      ec, testing_certificates::kUtcTime, "361201000000+0100");
+  const std::string offset = platform::testutil::der::WithNotAfter(
+      ec, platform::testutil::der::kUtcTime, "361201000000+0100");
   std::string lines = base64(ec);
   lines.insert(64, "\\n");  // an escaped line break: not canonical
   const struct {

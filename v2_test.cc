@@ -11,9 +11,9 @@
 #include "pkg/tlsutil/parse.h"
 #include "platform/io/interrupt.h"
 #include "platform/io/writer.h"
+#include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
-#include "tests/certificate_edits.h"
 #include "tests/harness.h"
 
 namespace migrate {
@@ -362,8 +362,8 @@ TEST_F(GenerateNewArchiveTest, TheFirstFailingCertificateWrittenIsReported) {
   const std::string ec = fixture("ec.crt");
   const std::string noPem = "no PEM here";
   const std::string key = fixture("ec.key");
-  const std::string badTime = testing_certificates::withNotAfter(
-      ec, testing_certificates::kUtcTime, "not a time");
+  const std::string badTime = platform::testutil::der::WithNotAfter(
+      ec, platform::testutil::der::kUtcTime, "not a time");
   const std::string decode =
       "unable to parse old ACME certificate: unable to decode certificate";
   const std::string invalid =

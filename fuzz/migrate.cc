@@ -51,7 +51,7 @@ void checkExpiries(const migrate::certificateMap& certificates) {
       FUZZ_CHECK(parsed.has_value() == certificate.notAfter.has_value(),
                  "the walk keeps an expiry where the full parse succeeds");
       if (parsed) {
-        FUZZ_CHECK(parsed->NotAfter() == *certificate.notAfter,
+        FUZZ_CHECK(parsed->notAfter == *certificate.notAfter,
                    "the walk keeps the full parse's expiry");
       }
     }

@@ -4,14 +4,16 @@
 // file behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/testutil/archives.h"
+#include "platform/testutil/certificate_table.h"
 #include "platform/testutil/command.h"
-#include "platform/testutil/der_tree.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
@@ -28,6 +30,7 @@ using platform::testutil::TempDir;
 using platform::testutil::WriteFile;
 using testing_harness::base64;
 using testing_harness::fatalMessage;
+using testing_harness::readArchive;
 using testing_harness::runChecker;
 using testing_harness::RunResult;
 using testing_harness::runTool;
@@ -215,248 +218,126 @@ TEST(CheckTest, EveryFailureIsListedWhereTheToolStopsAtTheFirst) {
   }
 }
 
-// Certificates the tool refuses, made from the valid fixtures by editing
-// their DER.
-namespace der = platform::testutil::der;
-using der::Node;
-
-// The fields of a fixture's TBS certificate, which are all v3 with
-// extensions.
-using der::TbsField;
-using enum der::TbsField;
-
-Node& Field(Node& certificate, TbsField field) { return certificate[0][field]; }
-Node& KeyBits(Node& certificate) {
-  return Field(certificate, kPublicKeyInfo)[1];
-}
-
-// Puts extension in place of the one of its OID, or after the others.
-void PutExtension(Node& certificate, Node extension) {
-  Node& extensions = Field(certificate, kExtensions)[0];
-  for (Node& present : extensions.children) {
-    if (present[0].content == extension[0].content) {
-      present = std::move(extension);
-      return;
-    }
-  }
-  extensions.children.push_back(std::move(extension));
-}
-
-Node CommonName(Node value) {
-  return der::Sequence(
-      {der::Set({der::Sequence({der::Oid("2.5.4.3"), std::move(value)})})});
-}
-
-Node SubjectAltNames(std::vector<Node> names) {
-  return der::Extension("2.5.29.17", der::Sequence(std::move(names)));
-}
-
-// The RSA key inside the fixture's key BIT STRING, replaced by edit's.
-void EditRsaKey(Node& certificate, const std::function<void(Node&)>& edit) {
-  Node key = der::Parse(KeyBits(certificate).content.substr(1));
-  edit(key);
-  KeyBits(certificate) = der::BitString(der::Encode(key));
-}
-
-struct CertificateCase {
-  const char* name;
-  const char* fixture;
-  std::function<std::string(Node)> make;  // the refused certificate's DER
-  std::string reason;                     // the strict reader's message
+// The certificate table of the reader's tests, end to end: every row a
+// certificate entry of its own.
+struct TableEntry {
+  platform::testutil::CertificateRow row;
+  std::string identifier;  // in the order of the rows
+  std::string der;
 };
 
-std::function<std::string(Node)> Edit(std::function<void(Node&)> edit) {
-  return [edit](Node certificate) {
-    edit(certificate);
-    return der::Encode(certificate);
-  };
+std::vector<TableEntry> certificateTableEntries() {
+  std::vector<TableEntry> entries;
+  for (const auto& section : platform::testutil::CertificateTable()) {
+    for (const auto& row : section.rows) {
+      char identifier[16];
+      std::snprintf(identifier, sizeof identifier, "r%04zu", entries.size());
+      entries.push_back({row, identifier, platform::testutil::RowDer(row)});
+    }
+  }
+  return entries;
 }
 
-std::vector<CertificateCase> RefusedCertificates() {
-  const std::string kInvalidSan = "x509: invalid subject alternative names";
-  return {
-      {"RSA modulus zero", "rsa.crt", Edit([](Node& c) {
-         EditRsaKey(c, [](Node& key) { key[0] = der::Integer(0); });
-       }),
-       "x509: invalid RSA public key: modulus is not positive"},
-      {"RSA key of three numbers", "rsa.crt", Edit([](Node& c) {
-         EditRsaKey(c,
-                    [](Node& key) { key.children.push_back(der::Integer(1)); });
-       }),
-       "x509: invalid RSA public key: more than modulus and exponent"},
-      {"EC key on secp256k1", "ec.crt", Edit([](Node& c) {
-         Field(c, kPublicKeyInfo)[0][1] = der::Oid("1.3.132.0.10");
-       }),
-       "x509: unsupported elliptic curve"},
-      {"EC point off the curve", "ec.crt",
-       Edit([](Node& c) { KeyBits(c).content.back() ^= 1; }),
-       "x509: invalid elliptic curve public key: point is not on the curve"},
-      {"EC point compressed", "ec.crt", Edit([](Node& c) {
-         std::string& bits = KeyBits(c).content;
-         bits = std::string(1, '\0') + '\x02' + bits.substr(2, 32);
-       }),
-       "x509: invalid elliptic curve public key: point is not in "
-       "uncompressed form"},
-      {"Ed25519 key of 31 bytes", "ed25519.crt",
-       Edit([](Node& c) { KeyBits(c).content.pop_back(); }),
-       "x509: invalid Ed25519 public key"},
-      {"extension twice", "ec.crt", Edit([](Node& c) {
-         Node& extensions = Field(c, kExtensions)[0];
-         extensions.children.push_back(extensions[0]);
-       }),
-       "x509: certificate contains duplicate extensions"},
-      {"key usage an INTEGER", "ec.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension("2.5.29.15", der::Integer(5)));
-       }),
-       "x509: invalid key usage"},
-      {"extended key usage of an INTEGER", "ec.crt", Edit([](Node& c) {
-         PutExtension(
-             c, der::Extension("2.5.29.37", der::Sequence({der::Integer(1)})));
-       }),
-       "x509: invalid extended key usage"},
-      {"basic constraints in the wrong order", "rsa.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension("2.5.29.19",
-                                        der::Sequence({der::Integer(1),
-                                                       der::Boolean(true)})));
-       }),
-       "x509: invalid basic constraints"},
-      {"name constraints empty", "ec.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension("2.5.29.30", der::Sequence({})));
-       }),
-       "x509: invalid name constraints"},
-      {"subject key identifier a NULL", "rsa.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension("2.5.29.14", der::Null()));
-       }),
-       "x509: invalid subject key identifier"},
-      {"authority key identifier with a field twice", "rsa.crt",
-       Edit([](Node& c) {
-         PutExtension(
-             c, der::Extension("2.5.29.35",
-                               der::Sequence({der::Primitive(0x80, "a"),
-                                              der::Primitive(0x80, "b")})));
-       }),
-       "x509: invalid authority key identifier"},
-      {"CRL distribution point of an INTEGER", "ec.crt", Edit([](Node& c) {
-         PutExtension(
-             c, der::Extension("2.5.29.31", der::Sequence({der::Integer(1)})));
-       }),
-       "x509: invalid CRL distribution points"},
-      {"policy of an INTEGER", "ec.crt", Edit([](Node& c) {
-         PutExtension(
-             c,
-             der::Extension("2.5.29.32",
-                            der::Sequence({der::Sequence({der::Integer(1)})})));
-       }),
-       "x509: invalid certificate policies"},
-      {"access description without its location", "ec.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension("1.3.6.1.5.5.7.1.1",
-                                        der::Sequence({der::Sequence({der::Oid(
-                                            "1.3.6.1.5.5.7.48.1")})})));
-       }),
-       "x509: invalid authority information access"},
-      {"alternative names not a SEQUENCE", "ec.crt", Edit([](Node& c) {
-         PutExtension(c, der::Extension(
-                             "2.5.29.17",
-                             der::Set({der::Primitive(0x82, "example.com")})));
-       }),
-       kInvalidSan},
-      {"alternative DNS name with a control byte", "ec.crt", Edit([](Node& c) {
-         PutExtension(c,
-                      SubjectAltNames({der::Primitive(0x82, "a\x01.example")}));
-       }),
-       kInvalidSan + ": DNS name is not printable ASCII"},
-      {"alternative e-mail address with DEL", "ec.crt", Edit([](Node& c) {
-         PutExtension(
-             c, SubjectAltNames({der::Primitive(0x81, "ops\x7F@example.com")}));
-       }),
-       kInvalidSan + ": e-mail address is not printable ASCII"},
-      {"alternative IP address of 5 bytes", "ed25519.crt", Edit([](Node& c) {
-         PutExtension(c, SubjectAltNames(
-                             {der::Primitive(0x87, "\x01\x02\x03\x04\x05")}));
-       }),
-       kInvalidSan + ": IP address is not 4 or 16 bytes"},
-      {"alternative URI with a space", "ec.crt", Edit([](Node& c) {
-         PutExtension(c, SubjectAltNames(
-                             {der::Primitive(0x86, "http://exa mple.com/")}));
-       }),
-       kInvalidSan + ": invalid URI: invalid host"},
-      {"issuer value an INTEGER", "ec.crt",
-       Edit([](Node& c) { Field(c, kIssuer) = CommonName(der::Integer(1)); }),
-       "x509: invalid issuer: unsupported string type"},
-      {"subject value a UniversalString", "rsa.crt", Edit([](Node& c) {
-         Field(c, kSubject) =
-             CommonName(der::Primitive(0x1C, std::string(4, 'a')));
-       }),
-       "x509: invalid subject: unsupported string type"},
-      {"PrintableString with an underscore", "ec.crt", Edit([](Node& c) {
-         Field(c, kSubject) = CommonName(der::Primitive(0x13, "a_b"));
-       }),
-       "x509: invalid subject: invalid PrintableString"},
-      {"IA5String with a high byte", "ec.crt", Edit([](Node& c) {
-         Field(c, kIssuer) = CommonName(der::Primitive(0x16, "a\x80"));
-       }),
-       "x509: invalid issuer: invalid IA5String"},
-      {"NumericString with a letter", "ed25519.crt", Edit([](Node& c) {
-         Field(c, kSubject) = CommonName(der::Primitive(0x12, "12a"));
-       }),
-       "x509: invalid subject: invalid NumericString"},
-      {"UTF8String overlong", "rsa.crt", Edit([](Node& c) {
-         Field(c, kSubject) = CommonName(der::Primitive(0x0C, "a\xC0\x80"));
-       }),
-       "x509: invalid subject: invalid UTF8String"},
-      {"BMPString of odd length", "ec.crt", Edit([](Node& c) {
-         Field(c, kSubject) =
-             CommonName(der::Primitive(0x1E, std::string(3, 'a')));
-       }),
-       "x509: invalid subject: invalid BMPString"},
-      {"BMPString with a surrogate pair", "ed25519.crt", Edit([](Node& c) {
-         Field(c, kSubject) = CommonName(
-             der::Primitive(0x1E, der::Bytes({0xD8, 0x3D, 0xDE, 0x00})));
-       }),
-       "x509: invalid subject: invalid BMPString"},
-      {"alternative name of an undefined kind", "rsa.crt", Edit([](Node& c) {
-         PutExtension(c, SubjectAltNames({der::Primitive(0x89, "x")}));
-       }),
-       kInvalidSan},
-      {"version 4", "rsa.crt",
-       Edit([](Node& c) { Field(c, kVersion)[0] = der::Integer(3); }),
-       "x509: invalid version"},
-      {"signature algorithms that differ", "ec.crt",
-       Edit([](Node& c) { c[1][0] = der::Oid("1.2.840.10045.4.3.3"); }),
-       "x509: inner and outer signature algorithm identifiers don't match"},
-      {"trailing data", "ed25519.crt",
-       [](Node c) { return der::Encode(c) + '\0'; }, "x509: trailing data"},
-      {"expiry in month 13", "ec.crt",
-       Edit([](Node& c) { Field(c, kValidity)[1].content = "361301000000Z"; }),
-       "x509: malformed validity"},
-      {"start on 29 February 2021", "rsa.crt",
-       Edit([](Node& c) { Field(c, kValidity)[0].content = "210229000000Z"; }),
-       "x509: malformed validity"},
-  };
+std::string entryOf(const TableEntry& entry) {
+  return "acme/prod/certificates/" + entry.identifier + ".json";
 }
 
-// Each refused certificate, among good ones, stops the tool with the strict
-// reader's message; the checker names its entry with the same message.
-TEST(CheckTest, EachClassOfRefusedCertificate) {
-  for (const CertificateCase& c : RefusedCertificates()) {
-    const std::string der = c.make(
-        der::Parse(platform::testutil::PemBlockDer(ReadFixture(c.fixture))));
+std::string certificateEntryJSON(const TableEntry& entry) {
+  return certificateJSON(platform::testutil::PemBlock("CERTIFICATE", entry.der),
+                         "prod");
+}
+
+const std::string kCertificateStop =
+    "unable to generate new archive: unable to parse old ACME certificate: ";
+
+// An expiry as the v2 record writes it, worked out with the C library.
+std::string rfc3339(const platform::testutil::ExpectedTime& time) {
+  const time_t local = time.unixSeconds + time.offsetSeconds;
+  std::tm fields{};
+  gmtime_r(&local, &fields);
+  char text[64];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
+  std::string written = text;
+  if (fields.tm_year + 1900 < 1000) {
+    // The C library leaves out the leading zeros of a year below 1000.
+    written.insert(0, 4 - written.find('-'), '0');
+  }
+  if (time.offsetSeconds == 0) return written + "Z";
+  const int minutes = std::abs(time.offsetSeconds) / 60;
+  std::snprintf(text, sizeof text, "%c%02d:%02d",
+                time.offsetSeconds < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return written + text;
+}
+
+// The checker lists every refused row with the tool's message, in the
+// order of the v2 archive, and nothing for the accepted ones.
+TEST(CheckTest, TheCheckerListsEveryRefusedRowOfTheCertificateTable) {
+  const std::vector<TableEntry> table = certificateTableEntries();
+  Entries entries = cleanEntries();
+  std::string expected;
+  size_t refused = 0;
+  for (const TableEntry& entry : table) {
+    entries.emplace_back(entryOf(entry), certificateEntryJSON(entry));
+    if (entry.row.message.empty()) continue;
+    ++refused;
+    expected +=
+        entryOf(entry) + ": " + kCertificateStop + entry.row.message + "\n";
+  }
+  ASSERT_LT(100u, refused);
+  Scene scene("backup.tar", MakeArchive("tar", entries));
+  const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
+  EXPECT_EQ(1, checker.status);
+  EXPECT_EQ(expected, checker.out);
+}
+
+// The tool migrates every accepted row, each with its expiry as written.
+TEST(CheckTest, TheToolMigratesEveryAcceptedRowOfTheCertificateTable) {
+  Entries entries = cleanEntries();
+  std::vector<TableEntry> accepted;
+  for (TableEntry& entry : certificateTableEntries()) {
+    if (!entry.row.message.empty()) continue;
+    entries.emplace_back(entryOf(entry), certificateEntryJSON(entry));
+    accepted.push_back(std::move(entry));
+  }
+  ASSERT_LT(100u, accepted.size());
+  Scene scene("backup.tar", MakeArchive("tar", entries));
+  const RunResult tool = runTool({"--archive", "backup.tar"}, scene.dir.path());
+  ASSERT_EQ(0, tool.status) << tool.err;
+  std::map<std::string, std::string> written;
+  for (const auto& [name, content] :
+       readArchive("tar", ReadFile(scene.dir.file("backup-v2.tar")))) {
+    written[name] = content;
+  }
+  for (const TableEntry& entry : accepted) {
+    SCOPED_TRACE(entry.row.name);
+    const std::string record =
+        written["acme/prod-http/" + entry.identifier + ".json"];
+    const std::string notAfter =
+        "\"NotAfter\":\"" +
+        rfc3339(platform::testutil::RowNotAfter(entry.row)) + "\"";
+    EXPECT_NE(std::string::npos, record.find(notAfter)) << record;
+  }
+  const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
+  EXPECT_EQ(0, checker.status);
+  EXPECT_EQ("", checker.out);
+}
+
+// Each refused row, among good certificates, stops the tool with the
+// reader's message; the checker names its entry first with that message.
+TEST(CheckTest, EachRefusedRowOfTheCertificateTableStopsTheTool) {
+  for (const TableEntry& entry : certificateTableEntries()) {
+    if (entry.row.message.empty()) continue;
     Entries entries = cleanEntries();
-    entries.emplace_back(
-        "acme/prod/certificates/refused.json",
-        certificateJSON(platform::testutil::PemBlock("CERTIFICATE", der),
-                        "prod"));
-    expectBothStop({c.name, "backup.tar", MakeArchive("tar", entries),
-                    "acme/prod/certificates/refused.json",
-                    "unable to generate new archive: unable to parse old ACME "
-                    "certificate: " +
-                        c.reason});
+    entries.emplace_back(entryOf(entry), certificateEntryJSON(entry));
+    expectBothStop({entry.row.name, "backup.tar", MakeArchive("tar", entries),
+                    entryOf(entry), kCertificateStop + entry.row.message});
   }
 }
 
 // The fixtures as they are pass, so each case above fails by its edit alone.
 TEST(CheckTest, TheFixturesThemselvesMigrate) {
   for (const char* fixture : {"rsa.crt", "ec.crt", "ed25519.crt"}) {
+    namespace der = platform::testutil::der;
     const std::string pem = platform::testutil::PemBlock(
         "CERTIFICATE", der::Encode(der::Parse(platform::testutil::PemBlockDer(
                            ReadFixture(fixture)))));

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/testutil/archives.h"
+#include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/command.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/temp_dir.h"
-#include "tests/certificate_edits.h"
 #include "tests/harness.h"
 
 namespace {
@@ -197,8 +197,9 @@ TEST(MigrateTest, WholeRunInBothContainers) {
 // offset in the v2 record; a certificate that cannot be parsed under a
 // folder no account owns stops nothing.
 TEST(MigrateTest, AnExpiryKeepsTheOffsetItIsWrittenIn) {
-  const std::string offset = testing_certificates::withNotAfter(
-      fixture("ec.crt"), testing_certificates::kUtcTime, "361201000000+0100");
+  const std::string offset = platform::testutil::der::WithNotAfter(
+      fixture("ec.crt"), platform::testutil::der::kUtcTime,
+      "361201000000+0100");
   const std::string record =
       R"({"Domain":{"Main":"www.example.com","SANs":["example.com"]},)"
       R"("Certificate":")" +

@@ -48,7 +48,8 @@ errors::Error AppendCertificateJSONWithBase64(
                            certificate.NotAfter.Nanoseconds,
                            certificate.NotAfter.OffsetSeconds)) {
     out.resize(start);
-    // Never shown: an X.509 expiry has a four-digit year and no offset.
+    // Never shown: an X.509 expiry has a four-digit year and an offset of
+    // at most 24:59.
     return errors::WrapNeverShown("unable to write NotAfter", err);
   }
   out += ",\"ConfigID\":";

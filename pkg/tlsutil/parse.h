@@ -18,9 +18,9 @@ platform::errors::Result<platform::crypto::Certificate> ParseCert(
 // The expiry (notAfter) of the certificate ParseCert parses, with the offset
 // from UTC its text gives, or ParseCert's failure with its message: "unable
 // to decode certificate" when data holds no PEM block, "invalid certificate"
-// when the first is no CERTIFICATE, else the strict reader's "x509: ...".
-// The PEM blocks after the first are never decoded, and no object is made
-// of the certificate.
+// when the first is no CERTIFICATE, else the certificate reader's "x509:
+// ...". The PEM blocks after the first are never decoded, and the key is not
+// copied.
 platform::errors::Result<platform::crypto::CertificateTime> ParseCertExpiry(
     std::string_view data);
 

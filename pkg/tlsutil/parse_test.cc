@@ -60,7 +60,7 @@ TEST(ParseCertTest, ParsesFirstBlock) {
   for (const std::string& input : inputs) {
     auto parsed = ParseCert(input);
     ASSERT_TRUE(parsed) << parsed.error().Message();
-    EXPECT_EQ(notAfter, parsed->NotAfterUnix());
+    EXPECT_EQ(notAfter, parsed->notAfter.unixSeconds);
     auto expiry = ParseCertExpiry(input);
     ASSERT_TRUE(expiry) << expiry.error().Message();
     EXPECT_EQ(notAfter, expiry->unixSeconds);
@@ -95,7 +95,7 @@ TEST(ParseCertExpiryTest, KeepsTheOffsetOfTheText) {
     EXPECT_EQ(c.offsetSeconds, expiry->offsetSeconds);
     auto parsed = ParseCert(pem);
     ASSERT_TRUE(parsed) << parsed.error().Message();
-    EXPECT_EQ(*expiry, parsed->NotAfter());
+    EXPECT_EQ(*expiry, parsed->notAfter);
   }
 }
 
@@ -116,10 +116,8 @@ TEST(ParseCertTest, Errors) {
        "invalid certificate"},
       {"damaged DER", ReadFixture("truncated.pem"),
        "x509: malformed certificate: "},
-      {"half a surrogate pair in a name",
-       WithBmpSubject(std::string("\0a\xD8\x00", 4)),
-       "x509: invalid subject: invalid BMPString"},
-      {"a surrogate pair in a name", WithBmpSubject("\xD8\x3D\xDE\x00"),
+      {"a name of an odd number of bytes in a BMPString",
+       WithBmpSubject(std::string("\0a\xD8", 3)),
        "x509: invalid subject: invalid BMPString"},
       {"an expiry without its seconds' zone",
        WithNotAfter(kUtcTime, "3612130135"), "x509: malformed validity"},

@@ -11,32 +11,23 @@ namespace platform::crypto {
 namespace {
 
 namespace errors = platform::errors;
-using der::Fault;
 
-// Reads the next element with this tag into element, or says which part of
-// the certificate it should have been.
-Refusal ReadPart(der::Reader& fields, uint8_t tag, const char* part,
-                 der::Element& element) {
-  const Fault fault = fields.Read(tag, element);
-  return fault == Fault::kNone ? Refusal{} : Malformed(part, fault);
-}
+enum Version : int64_t { kV1 = 0, kV2 = 1, kV3 = 2 };
 
-// version [0] EXPLICIT Version DEFAULT v1; Version ::= INTEGER { v1(0),
-// v2(1), v3(2) }. The default written out is accepted.
-Refusal CheckVersion(std::string_view explicitContent) {
-  der::Reader wrapper(explicitContent);
-  der::Element version;
-  if (Refusal refusal = ReadPart(wrapper, der::kInteger, "version", version)) {
-    return refusal;
-  }
-  if (const Fault fault = wrapper.Finish(); fault != Fault::kNone) {
-    return Malformed("version", fault);
-  }
+// version [0] EXPLICIT Version DEFAULT v1: the one INTEGER and nothing
+// else. The default written out is accepted.
+Refusal ReadVersion(der::Reader& fields, int64_t& version) {
+  version = kV1;
+  if (!fields.NextIs(der::ContextConstructed(0))) return {};
+  der::Reader wrapper = fields.Enter(der::ContextConstructed(0));
+  const std::string_view number = wrapper.Integer();
+  wrapper.Finish();
+  if (Refusal refusal = Malformed("version", fields)) return refusal;
   // A minimal INTEGER from 0 to 2 is one byte.
-  if (version.content.size() != 1 || version.content[0] < 0 ||
-      version.content[0] > 2) {
+  if (number.size() != 1 || number[0] < kV1 || number[0] > kV3) {
     return {{"invalid version"}};
   }
+  version = number[0];
   return {};
 }
 
@@ -44,155 +35,115 @@ Refusal CheckVersion(std::string_view explicitContent) {
 // Time ::= CHOICE { utcTime UTCTime, generalTime GeneralizedTime }
 Refusal CheckValidity(std::string_view content, CertificateValidity& validity) {
   der::Reader fields(content);
-  der::Element times[2];
-  for (der::Element& time : times) {
-    const uint8_t tag =
-        fields.NextIs(der::kUtcTime) ? der::kUtcTime : der::kGeneralizedTime;
-    if (Refusal refusal = ReadPart(fields, tag, "validity", time)) {
-      return refusal;
+  const der::Element times[] = {fields.ReadAny(), fields.ReadAny()};
+  for (const der::Element& time : times) {
+    if (time.tag != der::kUtcTime && time.tag != der::kGeneralizedTime) {
+      fields.Fail(der::Fault::kUnexpectedTag);
     }
   }
-  if (const Fault fault = fields.Finish(); fault != Fault::kNone) {
-    return Malformed("validity", fault);
-  }
-  CertificateTime* const results[] = {&validity.notBefore, &validity.notAfter};
-  for (size_t i = 0; i < 2; ++i) {
-    const auto time = ReadCertificateTime(times[i].tag, times[i].content);
-    if (!time) return {{"malformed validity"}};
-    *results[i] = *time;
-  }
-  return {};
-}
-
-// An optional [n] IMPLICIT BIT STRING.
-Refusal CheckUniqueIdentifier(der::Reader& fields, uint8_t tag,
-                              const char* part) {
-  if (!fields.NextIs(tag)) return {};
-  der::Element identifier;
-  if (Refusal refusal = ReadPart(fields, tag, part, identifier)) {
+  if (Refusal refusal = Malformed("validity", fields)) return refusal;
+  if (Refusal refusal = ReadCertificateTime(times[0].tag, times[0].content,
+                                            validity.notBefore)) {
     return refusal;
   }
-  const Fault fault = der::CheckContent(der::kBitString, identifier.content);
-  return fault == Fault::kNone ? Refusal{} : Malformed(part, fault);
+  return ReadCertificateTime(times[1].tag, times[1].content, validity.notAfter);
+}
+
+// The content of a part that is one SEQUENCE, or its fault.
+Refusal ReadSequence(der::Reader& fields, const char* part,
+                     std::string_view& content) {
+  content = fields.Read(der::kSequence).content;
+  return Malformed(part, fields);
+}
+
+// An optional [n] IMPLICIT BIT STRING, whose header alone is read.
+Refusal SkipUniqueIdentifier(der::Reader& fields, uint8_t tag,
+                             const char* part) {
+  if (fields.NextIs(tag)) fields.Read(tag);
+  return Malformed(part, fields);
 }
 
 // TBSCertificate ::= SEQUENCE { version, serialNumber, signature, issuer,
 //   validity, subject, subjectPublicKeyInfo, issuerUniqueID [1],
 //   subjectUniqueID [2], extensions [3] }, its fields in that order.
-// innerAlgorithm receives the encoding of the signature field.
 Refusal CheckTbsCertificate(std::string_view content,
-                            std::string_view& innerAlgorithm,
-                            CertificateValidity& validity) {
+                            std::string_view outerAlgorithm,
+                            CertificateValidity& validity, PublicKey* key) {
   der::Reader fields(content);
-  der::Element field;
-  Refusal refusal;
-  if (fields.NextIs(der::ContextConstructed(0))) {
-    if ((refusal =
-             ReadPart(fields, der::ContextConstructed(0), "version", field)) ||
-        (refusal = CheckVersion(field.content))) {
-      return refusal;
-    }
-  }
+  int64_t version = kV1;
+  if (Refusal refusal = ReadVersion(fields, version)) return refusal;
   // Any INTEGER: serial numbers of zero and below are in use.
-  if ((refusal = ReadPart(fields, der::kInteger, "serial number", field))) {
-    return refusal;
-  }
+  fields.Integer();
+  if (Refusal refusal = Malformed("serial number", fields)) return refusal;
 
   constexpr const char* kAlgorithmPart = "TBS signature algorithm";
-  if ((refusal = ReadPart(fields, der::kSequence, kAlgorithmPart, field))) {
+  std::string_view algorithm;
+  if (Refusal refusal = ReadSequence(fields, kAlgorithmPart, algorithm)) {
     return refusal;
   }
-  AlgorithmIdentifier algorithm;
-  if (const Fault fault = ReadAlgorithmIdentifier(field.content, algorithm);
-      fault != Fault::kNone) {
-    return Malformed(kAlgorithmPart, fault);
+  der::Reader algorithmFields(algorithm);
+  ReadAlgorithmIdentifier(algorithmFields);
+  if (Refusal refusal = Malformed(kAlgorithmPart, algorithmFields)) {
+    return refusal;
   }
-  innerAlgorithm = field.encoding;
+  if (algorithm != outerAlgorithm) {
+    return {{"inner and outer signature algorithm identifiers don't match"}};
+  }
 
-  if ((refusal = ReadPart(fields, der::kSequence, "issuer", field)) ||
-      (refusal = CheckName(field.content, kIssuerName)) ||
-      (refusal = ReadPart(fields, der::kSequence, "validity", field)) ||
-      (refusal = CheckValidity(field.content, validity)) ||
-      (refusal = ReadPart(fields, der::kSequence, "subject", field)) ||
-      (refusal = CheckName(field.content, kSubjectName)) ||
-      (refusal = ReadPart(fields, der::kSequence, "subject public key info",
-                          field)) ||
-      (refusal = CheckSubjectPublicKeyInfo(field.content)) ||
-      (refusal = CheckUniqueIdentifier(fields, der::ContextPrimitive(1),
-                                       "issuer unique ID")) ||
-      (refusal = CheckUniqueIdentifier(fields, der::ContextPrimitive(2),
-                                       "subject unique ID"))) {
+  std::string_view part;
+  Refusal refusal;
+  if ((refusal = ReadSequence(fields, "issuer", part)) ||
+      (refusal = CheckName(part, kIssuerName)) ||
+      (refusal = ReadSequence(fields, "validity", part)) ||
+      (refusal = CheckValidity(part, validity)) ||
+      (refusal = ReadSequence(fields, "subject", part)) ||
+      (refusal = CheckName(part, kSubjectName)) ||
+      (refusal = ReadSequence(fields, "subject public key info", part)) ||
+      (refusal = CheckSubjectPublicKeyInfo(part, key))) {
     return refusal;
   }
-  // Extensions are accepted in certificates of every version.
-  if (fields.NextIs(der::ContextConstructed(3))) {
-    if ((refusal = ReadPart(fields, der::ContextConstructed(3), "extensions",
-                            field)) ||
-        (refusal = CheckExtensions(field.content))) {
-      return refusal;
-    }
+  if (version == kV1) return {};
+  if ((refusal = SkipUniqueIdentifier(fields, der::ContextPrimitive(1),
+                                      "issuer unique ID")) ||
+      (refusal = SkipUniqueIdentifier(fields, der::ContextPrimitive(2),
+                                      "subject unique ID"))) {
+    return refusal;
   }
-  if (const Fault fault = fields.Finish(); fault != Fault::kNone) {
-    return Malformed("TBS certificate", fault);
-  }
-  return {};
+  if (version == kV2 || !fields.NextIs(der::ContextConstructed(3))) return {};
+  const std::string_view extensions =
+      fields.Read(der::ContextConstructed(3)).content;
+  if ((refusal = Malformed("extensions", fields))) return refusal;
+  return CheckExtensions(extensions);
 }
 
 // Certificate ::= SEQUENCE { tbsCertificate TBSCertificate,
 //   signatureAlgorithm AlgorithmIdentifier, signatureValue BIT STRING }
 Refusal CheckCertificateFields(std::string_view der,
-                               CertificateValidity& validity) {
+                               CertificateValidity& validity, PublicKey* key) {
   der::Reader whole(der);
-  der::Element certificate;
+  const std::string_view certificate = whole.Read(der::kSequence).content;
+  if (Refusal refusal = Malformed("certificate", whole)) return refusal;
+  if (whole.More()) return {{"trailing data"}};
+
+  der::Reader fields(certificate);
+  std::string_view tbs;
+  std::string_view outerAlgorithm;
   Refusal refusal;
-  if ((refusal = ReadPart(whole, der::kSequence, "certificate", certificate))) {
+  if ((refusal = ReadSequence(fields, "TBS certificate", tbs)) ||
+      (refusal = ReadSequence(fields, "signature algorithm", outerAlgorithm))) {
     return refusal;
   }
-  if (!whole.AtEnd()) return {{"trailing data"}};
-
-  der::Reader fields(certificate.content);
-  der::Element tbs;
-  der::Element outerAlgorithm;
-  der::Element signature;
-  if ((refusal = ReadPart(fields, der::kSequence, "TBS certificate", tbs)) ||
-      (refusal = ReadPart(fields, der::kSequence, "signature algorithm",
-                          outerAlgorithm))) {
-    return refusal;
-  }
-  // Only framed here: the signature's content is judged last.
-  if (const Fault fault = fields.Frame(der::kBitString, signature);
-      fault != Fault::kNone) {
-    return Malformed("signature value", fault);
-  }
-  if (const Fault fault = fields.Finish(); fault != Fault::kNone) {
-    return Malformed("certificate", fault);
-  }
-
-  std::string_view innerAlgorithm;
-  if ((refusal = CheckTbsCertificate(tbs.content, innerAlgorithm, validity))) {
-    return refusal;
-  }
-  AlgorithmIdentifier algorithm;
-  if (const Fault fault =
-          ReadAlgorithmIdentifier(outerAlgorithm.content, algorithm);
-      fault != Fault::kNone) {
-    return Malformed("signature algorithm", fault);
-  }
-  if (outerAlgorithm.encoding != innerAlgorithm) {
-    return {{"inner and outer signature algorithm identifiers don't match"}};
-  }
-  if (const Fault fault = der::CheckContent(der::kBitString, signature.content);
-      fault != Fault::kNone) {
-    return Malformed("signature value", fault);
-  }
-  return {};
+  fields.Bits();
+  if ((refusal = Malformed("signature value", fields))) return refusal;
+  return CheckTbsCertificate(tbs, outerAlgorithm, validity, key);
 }
 
 }  // namespace
 
-errors::Result<CertificateValidity> CheckCertificate(std::string_view der) {
+errors::Result<CertificateValidity> CheckCertificate(std::string_view der,
+                                                     PublicKey* key) {
   CertificateValidity validity{};
-  if (Refusal refusal = CheckCertificateFields(der, validity)) {
+  if (Refusal refusal = CheckCertificateFields(der, validity, key)) {
     return errors::Fail(errors::New(refusal.Message()));
   }
   return validity;

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "platform/crypto/der.h"
 #include "platform/crypto/refusal.h"
 
 namespace platform::crypto {
@@ -17,17 +16,10 @@ struct NameRole {
 inline constexpr NameRole kIssuerName{"issuer", "invalid issuer"};
 inline constexpr NameRole kSubjectName{"subject", "invalid subject"};
 
-// Checks the content of a Name SEQUENCE: its structure first, then each
-// attribute value in order, which must be a PrintableString, UTF8String,
-// IA5String, T61String, BMPString or NumericString whose bytes fit it.
+// Checks the content of a Name SEQUENCE: SETs, each of SEQUENCEs that begin
+// with an attribute type and its value, which must be a PrintableString,
+// UTF8String, IA5String, T61String, BMPString or NumericString whose bytes
+// fit it. What follows a value in its SEQUENCE is never looked at.
 Refusal CheckName(std::string_view content, const NameRole& role);
-
-// The structure of a Name SEQUENCE's content alone, whatever its values:
-// the form a directory name takes inside a general name.
-der::Fault CheckNameStructure(std::string_view content);
-
-// The structure of the content of one RelativeDistinguishedName (the
-// elements of a SET OF AttributeTypeAndValue).
-der::Fault CheckAttributesStructure(std::string_view content);
 
 }  // namespace platform::crypto

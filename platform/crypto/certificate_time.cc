@@ -31,39 +31,38 @@ int DaysInMonth(int64_t year, int month) {
 }
 
 // The zone designator that ends the text: "Z", or a sign with hhmm, which
-// must not be zero (that is written "Z"). nullopt for anything else,
-// including text after it.
-std::optional<int32_t> ReadOffset(std::string_view text) {
-  if (text == "Z") return 0;
-  if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) {
-    return std::nullopt;
+// must not be zero (that is written "Z"), into offset. False for anything
+// else, including text after it.
+bool ReadOffset(std::string_view text, int32_t& offset) {
+  if (text == "Z") {
+    offset = 0;
+    return true;
   }
+  if (text.size() != 5 || (text[0] != '+' && text[0] != '-')) return false;
   const bool east = text[0] == '+';
   text.remove_prefix(1);
   const int hours = TakeNumber(text, 2);
   const int minutes = TakeNumber(text, 2);
-  if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59) {
-    return std::nullopt;
-  }
+  // A whole day and more is written too: +2400 and up to +2459.
+  if (hours < 0 || hours > 24 || minutes < 0 || minutes > 59) return false;
   const int32_t seconds = hours * 3600 + minutes * 60;
-  if (seconds == 0) return std::nullopt;
-  return east ? seconds : -seconds;
+  if (seconds == 0) return false;
+  offset = east ? seconds : -seconds;
+  return true;
 }
 
-}  // namespace
-
-std::optional<CertificateTime> ReadCertificateTime(uint8_t tag,
-                                                   std::string_view text) {
+// The time of text, false when it is none.
+bool ReadTime(uint8_t tag, std::string_view text, CertificateTime& time) {
   int64_t year;
   if (tag == der::kUtcTime) {
     const int twoDigits = TakeNumber(text, 2);
-    if (twoDigits < 0) return std::nullopt;
+    if (twoDigits < 0) return false;
     year = twoDigits >= 50 ? 1900 + twoDigits : 2000 + twoDigits;
   } else if (tag == der::kGeneralizedTime) {
     year = TakeNumber(text, 4);
-    if (year < 0) return std::nullopt;
+    if (year < 0) return false;
   } else {
-    return std::nullopt;
+    return false;
   }
   const int month = TakeNumber(text, 2);
   const int day = TakeNumber(text, 2);
@@ -79,13 +78,22 @@ std::optional<CertificateTime> ReadCertificateTime(uint8_t tag,
   if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
       hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
       second > 59) {
-    return std::nullopt;
+    return false;
   }
-  const std::optional<int32_t> offset = ReadOffset(text);
-  if (!offset) return std::nullopt;
+  int32_t offset = 0;
+  if (!ReadOffset(text, offset)) return false;
   const int64_t days = platform::text::DaysFromCivil({year, month, day});
   const int64_t local = days * 86400 + hour * 3600 + minute * 60 + second;
-  return CertificateTime{local - *offset, *offset};
+  time = {local - offset, offset};
+  return true;
+}
+
+}  // namespace
+
+Refusal ReadCertificateTime(uint8_t tag, std::string_view text,
+                            CertificateTime& time) {
+  if (!ReadTime(tag, text, time)) return {{"malformed validity"}};
+  return {};
 }
 
 }  // namespace platform::crypto

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
+
+#include "platform/crypto/refusal.h"
 
 namespace platform::crypto {
 
@@ -16,13 +17,15 @@ struct CertificateTime {
                          const CertificateTime&) = default;
 };
 
-// Reads the content of a UTCTime (tag 0x17) or GeneralizedTime (tag 0x18).
-// Accepted: UTCTime YYMMDDhhmm[ss] and GeneralizedTime YYYYMMDDhhmmss, each
-// followed by "Z" or an offset +hhmm or -hhmm, and only in the one text that
-// renders its time: fields in range (day within its month, no leap second),
-// no fraction of a second, and a zero offset written "Z". A UTCTime year
-// YY is 19YY from 50 on and 20YY below. nullopt for anything else.
-std::optional<CertificateTime> ReadCertificateTime(uint8_t tag,
-                                                   std::string_view text);
+// Reads the content of a UTCTime (tag 0x17) or GeneralizedTime (tag 0x18)
+// into time. Accepted: UTCTime YYMMDDhhmm[ss] and GeneralizedTime
+// YYYYMMDDhhmmss, each followed by "Z" or an offset +hhmm or -hhmm: ASCII
+// digits, fields in range (the day within its month, no leap second), no
+// fraction of a second, an offset of at most 24 hours and 59 minutes, and a
+// zero offset written "Z". A UTCTime year YY is 19YY from 50 on and 20YY
+// below. Anything else, another tag included, is refused as "malformed
+// validity".
+Refusal ReadCertificateTime(uint8_t tag, std::string_view text,
+                            CertificateTime& time);
 
 }  // namespace platform::crypto

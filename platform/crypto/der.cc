@@ -9,58 +9,26 @@ uint8_t Byte(std::string_view bytes, size_t at) {
   return static_cast<uint8_t>(bytes[at]);
 }
 
-Fault CheckInteger(std::string_view content) {
-  if (content.empty()) return Fault::kEmptyInteger;
-  // Nine leading bits all equal: the first byte only repeats the sign.
-  if (content.size() >= 2) {
-    const uint8_t first = Byte(content, 0);
-    const bool secondHigh = (Byte(content, 1) & 0x80) != 0;
-    if ((first == 0x00 && !secondHigh) || (first == 0xFF && secondHigh)) {
-      return Fault::kNonMinimalInteger;
-    }
-  }
-  return Fault::kNone;
-}
+bool IsHighTag(uint8_t tag) { return (tag & 0x1F) == 0x1F; }
 
-Fault CheckBoolean(std::string_view content) {
+Fault BooleanFault(std::string_view content) {
   if (content.size() != 1) return Fault::kInvalidBoolean;
   const uint8_t value = Byte(content, 0);
   return value == 0x00 || value == 0xFF ? Fault::kNone : Fault::kInvalidBoolean;
 }
 
-Fault CheckBitString(std::string_view content) {
-  if (content.empty()) return Fault::kInvalidBitString;
-  const uint8_t unusedBits = Byte(content, 0);
-  if (unusedBits > 7) return Fault::kInvalidBitString;
-  if (content.size() == 1) {
-    return unusedBits == 0 ? Fault::kNone : Fault::kInvalidBitString;
+// The value of one arc of an OBJECT IDENTIFIER, from at, which it moves past
+// the arc; -1 when the arc is cut short, longer than 5 bytes or not below
+// 2^31.
+int64_t TakeArc(std::string_view content, size_t& at) {
+  int64_t value = 0;
+  for (size_t taken = 0; at < content.size(); ++taken) {
+    if (taken == 5) return -1;
+    const uint8_t byte = Byte(content, at++);
+    value = (value << 7) | (byte & 0x7F);
+    if ((byte & 0x80) == 0) return value < (int64_t{1} << 31) ? value : -1;
   }
-  const uint8_t unusedMask = static_cast<uint8_t>((1u << unusedBits) - 1);
-  return (Byte(content, content.size() - 1) & unusedMask) == 0
-             ? Fault::kNone
-             : Fault::kInvalidBitString;
-}
-
-Fault CheckOid(std::string_view content) {
-  if (content.empty()) return Fault::kInvalidOid;
-  bool subidentifierStarts = true;
-  for (char c : content) {
-    const uint8_t byte = static_cast<uint8_t>(c);
-    // A leading 0x80 adds nothing to a base-128 number.
-    if (subidentifierStarts && byte == 0x80) return Fault::kInvalidOid;
-    subidentifierStarts = (byte & 0x80) == 0;
-  }
-  return subidentifierStarts ? Fault::kNone : Fault::kInvalidOid;
-}
-
-// Whether a universal tag has the one form DER gives its type: constructed
-// for SEQUENCE, SET and the other structured types (EXTERNAL, EMBEDDED PDV,
-// CHARACTER STRING), primitive for every other, strings included.
-bool HasItsForm(uint8_t tag) {
-  const uint8_t number = tag & 0x1F;
-  const bool structured = number == 8 || number == 11 || number == 16 ||
-                          number == 17 || number == 29;
-  return ((tag & 0x20) != 0) == structured;
+  return -1;
 }
 
 }  // namespace
@@ -75,12 +43,10 @@ const char* FaultText(Fault fault) {
       return "indefinite length";
     case Fault::kNonMinimalLength:
       return "length not in minimal form";
+    case Fault::kLongLength:
+      return "length of more than 4 bytes";
     case Fault::kHighTagNumber:
       return "high tag number";
-    case Fault::kReservedTag:
-      return "reserved tag";
-    case Fault::kWrongForm:
-      return "universal type in the wrong form";
     case Fault::kMissing:
       return "missing element";
     case Fault::kUnexpectedTag:
@@ -91,35 +57,50 @@ const char* FaultText(Fault fault) {
       return "empty INTEGER";
     case Fault::kNonMinimalInteger:
       return "INTEGER not in minimal form";
+    case Fault::kLargeInteger:
+      return "INTEGER too large";
     case Fault::kInvalidBoolean:
       return "BOOLEAN neither 0x00 nor 0xFF";
     case Fault::kInvalidBitString:
       return "invalid BIT STRING";
     case Fault::kInvalidOid:
       return "invalid OBJECT IDENTIFIER";
-    case Fault::kInvalidNull:
-      return "NULL with content";
-    case Fault::kNestedTooDeep:
-      return "elements nested too deep";
   }
   return "unknown fault";
 }
 
-Fault CheckContent(uint8_t universalTag, std::string_view content) {
-  switch (universalTag) {
-    case kInteger:
-      return CheckInteger(content);
-    case kBoolean:
-      return CheckBoolean(content);
-    case kBitString:
-      return CheckBitString(content);
-    case kOid:
-      return CheckOid(content);
-    case kNull:
-      return content.empty() ? Fault::kNone : Fault::kInvalidNull;
-    default:
-      return Fault::kNone;
+Fault IntegerFault(std::string_view content) {
+  if (content.empty()) return Fault::kEmptyInteger;
+  // Nine leading bits all equal: the first byte only repeats the sign.
+  if (content.size() >= 2) {
+    const uint8_t first = Byte(content, 0);
+    const bool secondHigh = (Byte(content, 1) & 0x80) != 0;
+    if ((first == 0x00 && !secondHigh) || (first == 0xFF && secondHigh)) {
+      return Fault::kNonMinimalInteger;
+    }
   }
+  return Fault::kNone;
+}
+
+Fault BitStringFault(std::string_view content) {
+  if (content.empty()) return Fault::kInvalidBitString;
+  const uint8_t unusedBits = Byte(content, 0);
+  if (unusedBits > 7) return Fault::kInvalidBitString;
+  if (content.size() == 1) {
+    return unusedBits == 0 ? Fault::kNone : Fault::kInvalidBitString;
+  }
+  const uint8_t unusedMask = static_cast<uint8_t>((1u << unusedBits) - 1);
+  return (Byte(content, content.size() - 1) & unusedMask) == 0
+             ? Fault::kNone
+             : Fault::kInvalidBitString;
+}
+
+Fault OidFault(std::string_view content) {
+  if (content.empty()) return Fault::kInvalidOid;
+  for (size_t at = 0; at < content.size();) {
+    if (TakeArc(content, at) < 0) return Fault::kInvalidOid;
+  }
+  return Fault::kNone;
 }
 
 bool IntegerIsPositive(std::string_view content) {
@@ -130,94 +111,118 @@ bool IntegerIsPositive(std::string_view content) {
   return false;
 }
 
-Fault CheckPieces(const Element& element) {
-  constexpr uint8_t kConstructed = 0x20;
-  constexpr uint8_t kExternal = 8, kEmbeddedPdv = 11, kCharacterString = 29;
-  if (element.tag != (kConstructed | kExternal) &&
-      element.tag != (kConstructed | kEmbeddedPdv) &&
-      element.tag != (kConstructed | kCharacterString)) {
-    return Fault::kNone;
+bool SameOid(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  size_t atA = 0;
+  size_t atB = 0;
+  while (atA < a.size() && atB < b.size()) {
+    if (TakeArc(a, atA) != TakeArc(b, atB)) return false;
   }
-  return Reader::CheckPieces(element.content, kMaxPieceDepth);
+  return atA == a.size() && atB == b.size();
 }
 
-Fault Reader::CheckPieces(std::string_view content, int depth) {
-  Reader pieces(content);
-  while (!pieces.AtEnd()) {
-    Element piece;
-    // Their headers alone: the library copies the pieces' bytes and looks
-    // no further.
-    if (Fault fault = pieces.TakeAny(false, piece); fault != Fault::kNone) {
-      return fault;
-    }
-    if ((piece.tag & 0x20) == 0) continue;
-    if (depth == 0) return Fault::kNestedTooDeep;
-    if (Fault fault = CheckPieces(piece.content, depth - 1);
-        fault != Fault::kNone) {
-      return fault;
-    }
+Element Reader::ReadAny() {
+  if (!ok()) return {};
+  if (rest_.empty()) {
+    Fail(Fault::kMissing);
+    return {};
   }
-  return Fault::kNone;
-}
-
-Fault Reader::ReadAny(Element& element) { return TakeAny(true, element); }
-
-Fault Reader::Read(uint8_t tag, Element& element) {
-  return Take(tag, true, element);
-}
-
-Fault Reader::Frame(uint8_t tag, Element& element) {
-  return Take(tag, false, element);
-}
-
-Fault Reader::TakeAny(bool checkContent, Element& element) {
-  if (rest_.empty()) return Fault::kMissing;
   const uint8_t tag = Byte(rest_, 0);
-  // Tag 0 belongs to the end-of-contents marker of indefinite lengths.
-  if (tag == 0) return Fault::kReservedTag;
-  if ((tag & 0x1F) == 0x1F) return Fault::kHighTagNumber;
-  if ((tag & 0xC0) == 0 && !HasItsForm(tag)) return Fault::kWrongForm;
-  if (rest_.size() < 2) return Fault::kTruncated;
+  if (IsHighTag(tag)) {
+    Fail(Fault::kHighTagNumber);
+    return {};
+  }
+  if (rest_.size() < 2) {
+    Fail(Fault::kTruncated);
+    return {};
+  }
   const uint8_t first = Byte(rest_, 1);
   size_t headerSize = 2;
-  uint64_t length = first;
-  if (first == 0x80) return Fault::kIndefiniteLength;
-  if (first > 0x80) {
+  size_t length = first;
+  if (first >= 0x80) {
     const size_t lengthBytes = first & 0x7F;
-    if (rest_.size() - 2 < lengthBytes) return Fault::kTruncated;
-    if (Byte(rest_, 2) == 0) return Fault::kNonMinimalLength;
-    // Nine or more significant bytes: more than any input can hold.
-    if (lengthBytes > sizeof(uint64_t)) return Fault::kTruncated;
+    Fault fault = Fault::kNone;
+    if (lengthBytes == 0) {
+      fault = Fault::kIndefiniteLength;
+    } else if (lengthBytes > 4) {
+      fault = Fault::kLongLength;
+    } else if (rest_.size() - 2 < lengthBytes) {
+      fault = Fault::kTruncated;
+    } else if (Byte(rest_, 2) == 0) {
+      fault = Fault::kNonMinimalLength;
+    }
+    if (fault != Fault::kNone) {
+      Fail(fault);
+      return {};
+    }
     length = 0;
     for (size_t i = 0; i < lengthBytes; ++i) {
       length = (length << 8) | Byte(rest_, 2 + i);
     }
-    if (length < 0x80) return Fault::kNonMinimalLength;
+    // The short form holds every length below 128.
+    if (length < 0x80) {
+      Fail(Fault::kNonMinimalLength);
+      return {};
+    }
     headerSize += lengthBytes;
   }
-  if (rest_.size() - headerSize < length) return Fault::kTruncated;
-  const size_t total = headerSize + static_cast<size_t>(length);
-  const std::string_view content = rest_.substr(headerSize, total - headerSize);
-  if (checkContent && (tag & 0xE0) == 0) {
-    if (Fault fault = CheckContent(tag, content); fault != Fault::kNone) {
-      return fault;
-    }
+  if (rest_.size() - headerSize < length) {
+    Fail(Fault::kTruncated);
+    return {};
   }
-  element = {tag, content, rest_.substr(0, total)};
-  rest_.remove_prefix(total);
-  return Fault::kNone;
+  const Element element{tag, rest_.substr(headerSize, length),
+                        rest_.substr(0, headerSize + length)};
+  rest_.remove_prefix(headerSize + length);
+  return element;
 }
 
-Fault Reader::Take(uint8_t tag, bool checkContent, Element& element) {
-  if (rest_.empty()) return Fault::kMissing;
-  if (!NextIs(tag)) {
+Element Reader::Read(uint8_t tag) {
+  if (!ok()) return {};
+  if (!rest_.empty() && !NextIs(tag)) {
     // A broken header is reported as such, not as a tag that was not wanted.
-    const uint8_t next = Byte(rest_, 0);
-    if (next == 0) return Fault::kReservedTag;
-    if ((next & 0x1F) == 0x1F) return Fault::kHighTagNumber;
-    return Fault::kUnexpectedTag;
+    Fail(IsHighTag(Byte(rest_, 0)) ? Fault::kHighTagNumber
+                                   : Fault::kUnexpectedTag);
+    return {};
   }
-  return TakeAny(checkContent, element);
+  return ReadAny();
 }
+
+Reader Reader::Enter(uint8_t tag) { return Reader(Read(tag).content, fault_); }
+
+Element Reader::Decode(uint8_t tag, Fault (*check)(std::string_view)) {
+  const Element element = Read(tag);
+  if (!ok()) return {};
+  if (const Fault fault = check(element.content); fault != Fault::kNone) {
+    Fail(fault);
+    return {};
+  }
+  return element;
+}
+
+std::string_view Reader::Integer() {
+  return Decode(kInteger, IntegerFault).content;
+}
+
+std::string_view Reader::SmallInteger() {
+  const std::string_view content = Integer();
+  if (content.size() > 8) {
+    Fail(Fault::kLargeInteger);
+    return {};
+  }
+  return content;
+}
+
+bool Reader::Boolean() {
+  const Element element = Decode(kBoolean, BooleanFault);
+  return !element.content.empty() && element.content[0] != 0;
+}
+
+BitString Reader::Bits() {
+  const Element element = Decode(kBitString, BitStringFault);
+  if (element.content.empty()) return {};
+  return {Byte(element.content, 0), element.content.substr(1)};
+}
+
+std::string_view Reader::Oid() { return Decode(kOid, OidFault).content; }
 
 }  // namespace platform::crypto::der

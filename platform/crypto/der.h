@@ -1,6 +1,7 @@
-// A bounded reader of strict DER (X.690) elements: definite lengths in
-// minimal form, low tag numbers, and the content rules of the primitive types
-// a certificate uses. It never copies and never allocates.
+// A bounded reader of DER elements as the certificate loader reads them:
+// a sound header for every element read, and the content rules of INTEGER,
+// BOOLEAN, BIT STRING and OBJECT IDENTIFIER for an element decoded. It never
+// copies and never allocates.
 #pragma once
 
 #include <cstdint>
@@ -36,19 +37,17 @@ enum class Fault : uint8_t {
   kTruncated,
   kIndefiniteLength,
   kNonMinimalLength,
+  kLongLength,
   kHighTagNumber,
-  kReservedTag,
-  kWrongForm,
   kMissing,
   kUnexpectedTag,
   kExtraContent,
   kEmptyInteger,
   kNonMinimalInteger,
+  kLargeInteger,
   kInvalidBoolean,
   kInvalidBitString,
   kInvalidOid,
-  kInvalidNull,
-  kNestedTooDeep,
 };
 
 // The fault in words, for messages ("length not in minimal form").
@@ -60,66 +59,84 @@ struct Element {
   std::string_view encoding;  // identifier, length and content
 };
 
-// The content rule of a primitive type, applied by tag: INTEGER, BOOLEAN,
-// BIT STRING, OBJECT IDENTIFIER and NULL; any other tag has none. Callers of
-// an implicitly tagged INTEGER or BIT STRING apply it with the universal tag.
-Fault CheckContent(uint8_t universalTag, std::string_view content);
+struct BitString {
+  uint8_t unusedBits = 0;  // of the last byte, 0 to 7
+  std::string_view bytes;  // after the unused-bits count
+};
+
+// The content rules, for content read as a whole elsewhere: kNone when the
+// content is one of that type.
+Fault IntegerFault(std::string_view content);
+Fault BitStringFault(std::string_view content);
+Fault OidFault(std::string_view content);
 
 // Whether the content of a well-formed INTEGER is above zero.
 bool IntegerIsPositive(std::string_view content);
 
-// How deep the pieces of an element may nest (CheckPieces).
-inline constexpr int kMaxPieceDepth = 5;
+// Whether two well-formed OBJECT IDENTIFIERs name the same arcs: an arc may
+// be written with leading 0x80 bytes, which add nothing to its value.
+bool SameOid(std::string_view a, std::string_view b);
 
-// Where any type may stand in an algorithm's parameters, the library takes
-// the content of a constructed EXTERNAL, EMBEDDED PDV or CHARACTER STRING
-// for the pieces of a string: a series of elements, the constructed ones in
-// turn made of elements, at most kMaxPieceDepth levels of them. The fault
-// of an element of those tags whose content is not so; kNone for any other
-// element.
-Fault CheckPieces(const Element& element);
-
-// Reads the elements of one content front to back. Every element read has
-// its header checked, and a universal primitive type its content rule, so an
-// element handed out is always well formed at its own level.
+// Reads the elements of one content front to back. The first fault sticks:
+// it is kept, and from then on every read, on this reader and on every
+// reader of an element's content made from it (Enter), gives an empty
+// element, so a check makes a group of reads and looks once.
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+  explicit Reader(std::string_view bytes) : rest_(bytes), fault_(&own_) {}
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
-  bool AtEnd() const { return rest_.empty(); }
-
-  // Whether the next element starts with this identifier octet; false at
-  // the end. Optional fields are told apart by their tag.
+  Fault fault() const { return *fault_; }
+  bool ok() const { return *fault_ == Fault::kNone; }
+  // Whether an element follows: false at the end and after a fault.
+  bool More() const { return ok() && !rest_.empty(); }
+  // Whether the next element's identifier is tag; its length is not looked
+  // at. False at the end and after a fault. Optional fields are told apart
+  // by their tag.
   bool NextIs(uint8_t tag) const {
-    return !rest_.empty() && static_cast<uint8_t>(rest_.front()) == tag;
+    return More() && static_cast<uint8_t>(rest_.front()) == tag;
   }
 
-  // The next element, whatever its tag.
-  Fault ReadAny(Element& element);
+  // The next element with a sound header, whatever its tag; kMissing at the
+  // end.
+  Element ReadAny();
+  // The next element, which must carry tag (kUnexpectedTag otherwise).
+  Element Read(uint8_t tag);
+  // A reader of the content of the next element, which must carry tag. Its
+  // faults are this reader's: it lives no longer than this one.
+  Reader Enter(uint8_t tag);
 
-  // The next element, which must carry this tag: kMissing at the end,
-  // kUnexpectedTag for another tag.
-  Fault Read(uint8_t tag, Element& element);
+  // The next element of this tag, decoded: the content of a minimal
+  // INTEGER; of one that is also small (at most 8 content bytes, a signed
+  // 64-bit value); a BOOLEAN of 0x00 or 0xFF; a BIT STRING; an OBJECT
+  // IDENTIFIER's content.
+  std::string_view Integer();
+  std::string_view SmallInteger();
+  bool Boolean();
+  BitString Bits();
+  std::string_view Oid();
 
-  // Read without the content rule, for a caller that must judge the
-  // content later than its place (CheckContent).
-  Fault Frame(uint8_t tag, Element& element);
-
-  // kExtraContent unless every byte has been read: an element's content is
-  // made of its parts and nothing else.
-  Fault Finish() const {
-    return rest_.empty() ? Fault::kNone : Fault::kExtraContent;
+  // kExtraContent unless every byte has been read: where an element must
+  // hold its parts and nothing else.
+  void Finish() {
+    if (More()) Fail(Fault::kExtraContent);
+  }
+  // A check's own verdict on what it read; the first fault sticks.
+  void Fail(Fault fault) {
+    if (ok()) *fault_ = fault;
+    rest_ = {};
   }
 
  private:
-  friend Fault CheckPieces(const Element& element);
-
-  Fault Take(uint8_t tag, bool checkContent, Element& element);
-  Fault TakeAny(bool checkContent, Element& element);
-  // The pieces of content, with depth more levels of them allowed.
-  static Fault CheckPieces(std::string_view content, int depth);
+  Reader(std::string_view bytes, Fault* fault) : rest_(bytes), fault_(fault) {}
+  // Element with the content rule `check` applied; fault and empty element
+  // when it fails.
+  Element Decode(uint8_t tag, Fault (*check)(std::string_view));
 
   std::string_view rest_;
+  Fault own_ = Fault::kNone;
+  Fault* fault_;
 };
 
 }  // namespace platform::crypto::der

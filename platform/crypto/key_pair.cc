@@ -1,8 +1,8 @@
 #include "platform/crypto/key_pair.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
 
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,15 +17,52 @@ namespace {
 
 namespace errors = platform::errors;
 
-// The key algorithms a TLS certificate may carry.
-constexpr std::array<int, 3> kCertificateKeyTypes = {EVP_PKEY_RSA, EVP_PKEY_EC,
-                                                     EVP_PKEY_ED25519};
+const unsigned char* Bytes(const std::string& bytes) {
+  return reinterpret_cast<const unsigned char*>(bytes.data());
+}
 
-bool IsCertificateKeyType(int type) {
-  for (int known : kCertificateKeyTypes) {
-    if (known == type) return true;
+// The library's object of a public key from the pieces the certificate
+// reader decoded; null when the library cannot make one of them.
+EvpPkeyPtr PublicKeyObject(const PublicKey& key) {
+  if (key.algorithm == KeyAlgorithm::kEd25519) {
+    return EvpPkeyPtr(EVP_PKEY_new_raw_public_key(
+        EVP_PKEY_ED25519, nullptr, Bytes(key.point), key.point.size()));
   }
-  return false;
+  ParamBuildPtr build(OSSL_PARAM_BLD_new());
+  BignumPtr modulus;
+  BignumPtr exponent;
+  const char* type = nullptr;
+  bool built = build != nullptr;
+  if (built && key.algorithm == KeyAlgorithm::kRsa) {
+    type = "RSA";
+    modulus.reset(BN_bin2bn(Bytes(key.modulus),
+                            static_cast<int>(key.modulus.size()), nullptr));
+    exponent.reset(BN_bin2bn(Bytes(key.exponent),
+                             static_cast<int>(key.exponent.size()), nullptr));
+    built = modulus && exponent &&
+            OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N,
+                                   modulus.get()) == 1 &&
+            OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E,
+                                   exponent.get()) == 1;
+  } else if (built && key.algorithm == KeyAlgorithm::kEc) {
+    type = "EC";
+    built =
+        OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME,
+                                        key.curve.c_str(), 0) == 1 &&
+        OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY,
+                                         key.point.data(),
+                                         key.point.size()) == 1;
+  }
+  if (!built || type == nullptr) return nullptr;
+  ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
+  EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_name(nullptr, type, nullptr));
+  EVP_PKEY* made = nullptr;
+  if (!params || !context || EVP_PKEY_fromdata_init(context.get()) != 1 ||
+      EVP_PKEY_fromdata(context.get(), &made, EVP_PKEY_PUBLIC_KEY,
+                        params.get()) != 1) {
+    return nullptr;
+  }
+  return EvpPkeyPtr(made);
 }
 
 // "[A B C]", the way the skipped labels are listed.
@@ -116,16 +153,15 @@ errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem) {
   auto key = ParseAnyPrivateKeyDer(*keyDer);
   if (!key) return key.error();
 
-  EVP_PKEY* publicKey = X509_get0_pubkey(leaf->Object().x509.get());
-  int publicType = publicKey ? EVP_PKEY_get_base_id(publicKey) : EVP_PKEY_NONE;
-  if (!IsCertificateKeyType(publicType)) {
-    ERR_clear_error();
+  if (leaf->publicKey.algorithm == KeyAlgorithm::kOther) {
     return errors::New("tls: unknown public key algorithm");
   }
-  if (EVP_PKEY_get_base_id(key->Object().pkey.get()) != publicType) {
+  if (key->Algorithm() != leaf->publicKey.algorithm) {
     return errors::New("tls: private key type does not match public key type");
   }
-  if (EVP_PKEY_eq(publicKey, key->Object().pkey.get()) != 1) {
+  const EvpPkeyPtr publicKey = PublicKeyObject(leaf->publicKey);
+  if (!publicKey ||
+      EVP_PKEY_eq(publicKey.get(), key->Object().pkey.get()) != 1) {
     ERR_clear_error();
     return errors::New("tls: private key does not match public key");
   }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/files.h"
 
 namespace platform::crypto {
@@ -90,6 +92,49 @@ TEST(CheckKeyPairTest, DamagedLeafGivesParserReason) {
                                              ReadFixture("ec.sec1.pem"));
   EXPECT_TRUE(err.Message().starts_with("x509: malformed certificate: "))
       << err.Message();
+}
+
+// The public key comes from what the certificate reader decoded, never from
+// the library's parse of the certificate: a key the library would not read
+// that way (a third INTEGER, bytes after its SEQUENCE, its bits shifted
+// into unused ones) still pairs with its private key, and another's still
+// does not.
+TEST(CheckKeyPairTest, TheKeyIsTheOneTheReaderDecoded) {
+  namespace der = platform::testutil::der;
+  const std::string certificate = ReadFixture("rsa.cert.pem");
+  const std::string key = ReadFixture("rsa.pkcs1.pem");
+  const auto edited = [&](const std::function<void(der::Node&)>& edit) {
+    der::Node tree = der::Parse(platform::testutil::PemBlockDer(certificate));
+    edit(tree);
+    return platform::testutil::PemBlock("CERTIFICATE", der::Encode(tree));
+  };
+  const std::string thirdInteger = edited([](der::Node& c) {
+    der::EditRsaKey(
+        c, [](der::Node& rsa) { rsa.children.push_back(der::Integer(7)); });
+  });
+  const std::string trailingBytes =
+      edited([](der::Node& c) { der::KeyBits(c).content += "\xFF\xFF"; });
+  const std::string shifted = edited([](der::Node& c) {
+    // One unused bit: every byte's bits move one place to the left.
+    std::string bits = der::KeyBits(c).content.substr(1) + '\0';
+    for (size_t i = 0; i < bits.size(); ++i) {
+      const unsigned next =
+          i + 1 < bits.size() ? static_cast<uint8_t>(bits[i + 1]) >> 7 : 0;
+      bits[i] = static_cast<char>(static_cast<uint8_t>(bits[i]) << 1 | next);
+    }
+    der::KeyBits(c).content = '\x01' + bits;
+  });
+  for (const std::string& pem : {thirdInteger, trailingBytes, shifted}) {
+    EXPECT_EQ("", CheckKeyPair(pem, key).Message());
+  }
+  const std::string otherModulus = edited([](der::Node& c) {
+    der::EditRsaKey(c, [](der::Node& rsa) {
+      rsa[0].content.back() ^= 2;
+      rsa.children.push_back(der::Integer(7));
+    });
+  });
+  EXPECT_EQ("tls: private key does not match public key",
+            CheckKeyPair(otherModulus, key).Message());
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(LibraryInitDeathTest, CertificateParsingIgnoresOpensslConf) {
   EXPECT_EXIT(
       {
         setenv("OPENSSL_CONF", configuration_.c_str(), 1);
-        if (!ParseCertificateExpiry(der_)) std::_Exit(8);
+        if (!ParseCertificateNotAfter(der_)) std::_Exit(8);
         if (!ParseCertificateDer(der_)) std::_Exit(8);
         ExitWithLibraryState();
       },

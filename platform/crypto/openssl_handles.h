@@ -1,41 +1,46 @@
-// Owning handles for the OpenSSL objects this folder creates. Only the
-// sources of this folder include it: the public headers name our own types.
+// Owning handles for the OpenSSL objects made here, each declared by its
+// free function. Only sources include it: the public headers name our own
+// types.
 #pragma once
 
+#include <openssl/bn.h>
 #include <openssl/decoder.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/x509.h>
 
 #include <memory>
 
 namespace platform::crypto {
 
-struct X509Free {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-struct EvpPkeyFree {
-  void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct Pkcs8InfoFree {
-  void operator()(PKCS8_PRIV_KEY_INFO* info) const {
-    PKCS8_PRIV_KEY_INFO_free(info);
+// Frees a handle with the library's own function for its type.
+template <auto Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* handle) const {
+    Free(handle);
   }
 };
-struct DecoderCtxFree {
-  void operator()(OSSL_DECODER_CTX* ctx) const { OSSL_DECODER_CTX_free(ctx); }
-};
 
-using X509Ptr = std::unique_ptr<X509, X509Free>;
-using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
-using Pkcs8InfoPtr = std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8InfoFree>;
-using DecoderCtxPtr = std::unique_ptr<OSSL_DECODER_CTX, DecoderCtxFree>;
+template <typename T, auto Free>
+using Handle = std::unique_ptr<T, FreeWith<Free>>;
 
-// The objects behind PrivateKey and Certificate.
+using BignumPtr = Handle<BIGNUM, BN_free>;
+using BnCtxPtr = Handle<BN_CTX, BN_CTX_free>;
+using DecoderCtxPtr = Handle<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>;
+using EcGroupPtr = Handle<EC_GROUP, EC_GROUP_free>;
+using EcPointPtr = Handle<EC_POINT, EC_POINT_free>;
+using EvpPkeyCtxPtr = Handle<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
+using EvpPkeyPtr = Handle<EVP_PKEY, EVP_PKEY_free>;
+using Pkcs8InfoPtr = Handle<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
+using ParamBuildPtr = Handle<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
+using ParamsPtr = Handle<OSSL_PARAM, OSSL_PARAM_free>;
+using X509Ptr = Handle<X509, X509_free>;
+
+// The object behind PrivateKey.
 struct KeyObject {
   EvpPkeyPtr pkey;  // never null
-};
-struct CertificateObject {
-  X509Ptr x509;  // never null
 };
 
 }  // namespace platform::crypto

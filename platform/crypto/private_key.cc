@@ -1,12 +1,11 @@
 #include "platform/crypto/private_key.h"
 
-#include <openssl/asn1.h>
 #include <openssl/err.h>
 
 #include <climits>
-#include <optional>
 #include <string>
 
+#include "platform/crypto/der.h"
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 #include "platform/crypto/openssl_handles.h"
@@ -21,51 +20,38 @@ int RefusePassphrase(char*, size_t, size_t*, const OSSL_PARAM[], void*) {
   return 0;
 }
 
-// The tag of the element after the leading version INTEGER of a SEQUENCE:
-// INTEGER in PKCS #1, SEQUENCE in PKCS #8, OCTET STRING in SEC 1.
-std::optional<int> TagAfterVersion(std::string_view der) {
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-  long left = static_cast<long>(der.size());
-  long length = 0;
-  int tag = 0;
-  int tagClass = 0;
-  int header = ASN1_get_object(&cursor, &length, &tag, &tagClass, left);
-  if ((header & 0x80) != 0 || tag != V_ASN1_SEQUENCE ||
-      tagClass != V_ASN1_UNIVERSAL) {
-    return std::nullopt;
+// The three encodings are told apart by the element after the leading
+// version INTEGER of their SEQUENCE.
+enum class KeyForm : uint8_t {
+  kPkcs1 = der::kInteger,
+  kPkcs8 = der::kSequence,
+  kSec1 = der::kOctetString,
+};
+
+// What reading der as the given form finds wrong before its content is
+// decoded: nullptr when der is one SEQUENCE of that form, with nothing
+// after it.
+const char* ShapeFault(std::string_view der, KeyForm form) {
+  der::Reader whole(der);
+  der::Reader fields = whole.Enter(der::kSequence);
+  fields.Read(der::kInteger);
+  const der::Element next = fields.ReadAny();
+  if (!whole.ok() || next.tag != static_cast<uint8_t>(form)) {
+    return "malformed or unsupported key";
   }
-  const auto* contentEnd = cursor + length;
-  const auto* versionStart = cursor;
-  header = ASN1_get_object(&cursor, &length, &tag, &tagClass,
-                           contentEnd - versionStart);
-  if ((header & 0x80) != 0 || tag != V_ASN1_INTEGER ||
-      tagClass != V_ASN1_UNIVERSAL || length > contentEnd - cursor) {
-    return std::nullopt;
-  }
-  cursor += length;
-  const auto* nextStart = cursor;
-  header = ASN1_get_object(&cursor, &length, &tag, &tagClass,
-                           contentEnd - nextStart);
-  if ((header & 0x80) != 0 || tagClass != V_ASN1_UNIVERSAL) {
-    return std::nullopt;
-  }
-  ERR_clear_error();
-  return tag;
+  return whole.More() ? "trailing data" : nullptr;
 }
 
-// One type-specific key of the given type that spans all of der. The
-// decoders of OpenSSL 3.0 also take the PKCS #8 form whatever structure they
-// are asked for, so the shape is checked first.
+// One type-specific key of the given type. The decoders of OpenSSL 3.0 also
+// take the PKCS #8 form whatever structure they are asked for, so the shape
+// is checked first.
 errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
+                                                 KeyForm form,
                                                  const char* keyType,
-                                                 int tagAfterVersion,
                                                  const std::string& failure) {
   InitLibrary();
-  if (der.size() > static_cast<size_t>(LONG_MAX) ||
-      TagAfterVersion(der) != tagAfterVersion) {
-    ERR_clear_error();
-    return errors::Fail(
-        errors::New(failure + ": malformed or unsupported key"));
+  if (const char* fault = ShapeFault(der, form)) {
+    return errors::Fail(errors::New(failure + ": " + fault));
   }
   EVP_PKEY* decoded = nullptr;
   DecoderCtxPtr ctx(
@@ -83,9 +69,6 @@ errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
   if (decodedOk != 1 || !key) {
     return errors::Fail(errors::New(
         failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
-  }
-  if (left != 0) {
-    return errors::Fail(errors::New(failure + ": trailing data"));
   }
   return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
 }
@@ -111,15 +94,19 @@ KeyAlgorithm PrivateKey::Algorithm() const {
 }
 
 errors::Result<PrivateKey> ParsePkcs1PrivateKeyDer(std::string_view der) {
-  return DecodeTypeSpecificDer(der, "RSA", V_ASN1_INTEGER,
+  return DecodeTypeSpecificDer(der, KeyForm::kPkcs1, "RSA",
                                "x509: failed to parse PKCS #1 private key");
 }
 
 // The decoder of OpenSSL 3.0 also takes type-specific forms when asked for
-// PrivateKeyInfo, so the structure is read with its own parser.
+// PrivateKeyInfo, so the structure is the library's PKCS #8 parser's, once
+// the shape is known to be PKCS #8.
 errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
   InitLibrary();
   const std::string failure = "x509: failed to parse PKCS #8 private key";
+  if (const char* fault = ShapeFault(der, KeyForm::kPkcs8)) {
+    return errors::Fail(errors::New(failure + ": " + fault));
+  }
   if (der.size() > static_cast<size_t>(LONG_MAX)) {
     return errors::Fail(errors::New(failure + ": too large"));
   }
@@ -130,10 +117,6 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
     return errors::Fail(errors::New(
         failure + ": " + TakeOpenSslReason("malformed PrivateKeyInfo")));
   }
-  if (cursor !=
-      reinterpret_cast<const unsigned char*>(der.data() + der.size())) {
-    return errors::Fail(errors::New(failure + ": trailing data"));
-  }
   EvpPkeyPtr key(EVP_PKCS82PKEY(info.get()));
   if (!key) {
     return errors::Fail(errors::New(
@@ -143,7 +126,7 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
 }
 
 errors::Result<PrivateKey> ParseEcPrivateKeyDer(std::string_view der) {
-  return DecodeTypeSpecificDer(der, "EC", V_ASN1_OCTET_STRING,
+  return DecodeTypeSpecificDer(der, KeyForm::kSec1, "EC",
                                "x509: failed to parse EC private key");
 }
 

@@ -4,12 +4,10 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/crypto/public_key.h"
 #include "platform/errors/errors.h"
 
 namespace platform::crypto {
-
-// The key algorithms told apart by callers; kOther stands for the rest.
-enum class KeyAlgorithm { kRsa, kEc, kEd25519, kOther };
 
 // The library's key object; only the sources of this folder see inside it.
 struct KeyObject;

@@ -1,6 +1,6 @@
-// Why the certificate check refuses a certificate, as fixed texts: nothing
+// Why the certificate reader refuses a certificate, as fixed texts: nothing
 // is formatted until the walk is over, so a certificate that passes costs no
-// string.
+// string. Every check of the reader gives one.
 #pragma once
 
 #include <array>
@@ -10,7 +10,7 @@
 
 namespace platform::crypto {
 
-struct Refusal {
+struct [[nodiscard]] Refusal {
   // Up to three texts, joined by ": " after "x509: "; none when reasons[0]
   // is null.
   std::array<const char*, 3> reasons{};
@@ -30,6 +30,17 @@ struct Refusal {
 // "x509: malformed certificate: <part>: <fault>".
 inline Refusal Malformed(const char* part, der::Fault fault) {
   return {{"malformed certificate", part, der::FaultText(fault)}};
+}
+
+// The reader's fault, if it has one, as a fault of that part.
+inline Refusal Malformed(const char* part, const der::Reader& reader) {
+  return reader.ok() ? Refusal{} : Malformed(part, reader.fault());
+}
+
+// {invalid} when the reader has a fault: a value whose encoding is wrong is
+// refused by its name alone.
+inline Refusal Invalid(const char* invalid, const der::Reader& reader) {
+  return reader.ok() ? Refusal{} : Refusal{{invalid}};
 }
 
 }  // namespace platform::crypto

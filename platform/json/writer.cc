@@ -149,7 +149,10 @@ errors::Error AppendCompact(std::string& out, std::string_view raw) {
 errors::Error AppendTime(std::string& out, int64_t unixSeconds,
                          int32_t nanoseconds, int32_t offsetSeconds) {
   static constexpr int64_t kSecondsPerDay = 86400;
-  if (offsetSeconds <= -kSecondsPerDay || offsetSeconds >= kSecondsPerDay) {
+  // Certificates write offsets of up to 24 hours and 59 minutes; the
+  // offset is written as it stands.
+  static constexpr int32_t kLargestOffset = 24 * 3600 + 59 * 60;
+  if (offsetSeconds < -kLargestOffset || offsetSeconds > kLargestOffset) {
     return errors::New("time offset outside of range: " +
                        std::to_string(offsetSeconds) + " seconds");
   }

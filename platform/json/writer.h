@@ -24,8 +24,8 @@ void AppendBase64String(std::string& out, std::string_view bytes);
 platform::errors::Error AppendCompact(std::string& out, std::string_view raw);
 
 // A JSON string with the RFC 3339 time: a fraction only when non-zero (trailing
-// zeros dropped), Z for a zero offset, else ±hh:mm. Fails, appending nothing,
-// for a year outside 0 to 9999 or an offset of a day or more.
+// zeros dropped), Z for a zero offset, else ±hh:mm, up to ±24:59. Fails,
+// appending nothing, for a year outside 0 to 9999 or an offset beyond that.
 platform::errors::Error AppendTime(std::string& out, int64_t unixSeconds,
                                    int32_t nanoseconds, int32_t offsetSeconds);
 

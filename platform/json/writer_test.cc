@@ -103,6 +103,10 @@ TEST(AppendTime, RFC3339) {
       {951782400, 0, 0, R"("2000-02-29T00:00:00Z")"},
       {253402300799, 999999999, 0, R"("9999-12-31T23:59:59.999999999Z")"},
       {-62167219200, 0, 0, R"("0000-01-01T00:00:00Z")"},
+      // Offsets as certificates write them, up to 24 hours and 59 minutes.
+      {2111616000, 0, 86400, R"("2036-12-01T00:00:00+24:00")"},
+      {2111612460, 0, 89940, R"("2036-12-01T00:00:00+24:59")"},
+      {253402390739, 0, -89940, R"("9999-12-31T23:59:59-24:59")"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -123,6 +127,18 @@ TEST(AppendTime, YearOutOfRangeFails) {
     platform::errors::Error err = AppendTime(out, seconds, 0, offset);
     ASSERT_TRUE(err) << seconds;
     EXPECT_EQ("year outside of range [0,9999]", err.Message());
+    EXPECT_EQ("", out);
+  }
+}
+
+TEST(AppendTime, AnOffsetBeyond24Hours59Fails) {
+  for (const int32_t offset : {90000, -90000, 89941}) {
+    std::string out;
+    platform::errors::Error err = AppendTime(out, 0, 0, offset);
+    ASSERT_TRUE(err) << offset;
+    EXPECT_EQ(
+        "time offset outside of range: " + std::to_string(offset) + " seconds",
+        err.Message());
     EXPECT_EQ("", out);
   }
 }

@@ -1,0 +1,54 @@
+#include "platform/crypto/alternative_names.h"
+
+#include "platform/text/ascii.h"
+#include "platform/text/uri.h"
+
+namespace platform::crypto {
+namespace {
+
+using platform::text::IsAscii;
+
+constexpr const char* kInvalid = "invalid subject alternative names";
+
+// GeneralName ::= CHOICE, each alternative implicitly tagged.
+constexpr uint8_t kRfc822Name = der::ContextPrimitive(1);
+constexpr uint8_t kDnsName = der::ContextPrimitive(2);
+constexpr uint8_t kUri = der::ContextPrimitive(6);
+constexpr uint8_t kIpAddress = der::ContextPrimitive(7);
+
+Refusal CheckName(const der::Element& name) {
+  switch (name.tag) {
+    case kRfc822Name:
+      if (IsAscii(name.content)) return {};
+      return {{kInvalid, "e-mail address is not ASCII"}};
+    case kDnsName:
+      if (IsAscii(name.content)) return {};
+      return {{kInvalid, "DNS name is not ASCII"}};
+    case kIpAddress:
+      if (name.content.size() == 4 || name.content.size() == 16) return {};
+      return {{kInvalid, "IP address is not 4 or 16 bytes"}};
+    case kUri:
+      if (!IsAscii(name.content)) return {{kInvalid, "URI is not ASCII"}};
+      if (const char* fault = platform::text::UriFault(name.content)) {
+        return {{kInvalid, "invalid URI", fault}};
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+Refusal CheckSubjectAlternativeNames(std::string_view value) {
+  der::Reader whole(value);
+  der::Reader names = whole.Enter(der::kSequence);
+  while (names.More()) {
+    const der::Element name = names.ReadAny();
+    if (!names.ok()) break;
+    if (Refusal refusal = CheckName(name)) return refusal;
+  }
+  return Invalid(kInvalid, whole);
+}
+
+}  // namespace platform::crypto
