@@ -1,6 +1,7 @@
 #include "platform/crypto/certificate_extensions.h"
 
 #include <array>
+#include <forward_list>
 #include <set>
 #include <string>
 
@@ -109,7 +110,7 @@ Refusal CheckAuthorityInformationAccess(std::string_view value) {
 }
 
 struct KnownExtension {
-  std::string_view oid;  // the OBJECT IDENTIFIER's content bytes
+  std::string_view oid;  // the OBJECT IDENTIFIER's content, canonical
   Refusal (*check)(std::string_view value);
 };
 
@@ -128,42 +129,38 @@ constexpr KnownExtension kKnownExtensions[] = {
     {"\x55\x1D\x1E", CheckNameConstraints},        // 2.5.29.30
 };
 
-// The OID's content without the 0x80 bytes that may lead an arc: the one
-// form of each identifier.
-std::string CanonicalOid(std::string_view oid) {
-  std::string canonical;
-  bool arcStarts = true;
-  for (char c : oid) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (arcStarts && byte == 0x80) continue;
-    canonical += c;
-    arcStarts = (byte & 0x80) == 0;
-  }
-  return canonical;
-}
-
-// The extension OIDs seen so far. Certificates carry about ten, so a fixed
-// array scanned in full is cheapest; a certificate with more than it holds
-// continues in a set.
+// The extension OIDs seen so far, each in its canonical form
+// (der::IsCanonicalOid), so that the same arcs are the same bytes.
+// Certificates carry about ten, so a fixed array scanned in full is
+// cheapest; a certificate with more than it holds continues in a set.
 class SeenExtensions {
  public:
   // False when id was seen before; otherwise records it.
   bool Insert(std::string_view id) {
     for (size_t i = 0; i < count_; ++i) {
-      if (der::SameOid(first_[i], id)) return false;
+      if (first_[i] == id) return false;
     }
     if (count_ < first_.size()) {
       first_[count_++] = id;
       return true;
     }
-    return more_.insert(CanonicalOid(id)).second;
+    return more_.insert(id).second;
   }
 
  private:
   std::array<std::string_view, 64> first_;
   size_t count_ = 0;
-  std::set<std::string> more_;
+  std::set<std::string_view> more_;
 };
+
+// The identifier in its canonical form: itself, or a copy kept in copies
+// for the rest of the walk.
+std::string_view Canonical(std::string_view id,
+                           std::forward_list<std::string>& copies) {
+  if (der::IsCanonicalOid(id)) return id;
+  copies.push_front(der::CanonicalOid(id));
+  return copies.front();
+}
 
 }  // namespace
 
@@ -172,20 +169,22 @@ Refusal CheckExtensions(std::string_view explicitContent) {
   der::Reader wrapper(explicitContent);
   der::Reader extensions = wrapper.Enter(der::kSequence);
   SeenExtensions seen;
+  std::forward_list<std::string> canonicalCopies;
   while (extensions.More()) {
     // Extension ::= SEQUENCE { extnID OID, critical BOOLEAN DEFAULT FALSE,
     //   extnValue OCTET STRING }
     der::Reader fields = extensions.Enter(der::kSequence);
-    const std::string_view id = fields.Oid();
+    const std::string_view written = fields.Oid();
     if (fields.NextIs(der::kBoolean)) fields.Boolean();
     const std::string_view value = fields.Read(der::kOctetString).content;
     if (Refusal refusal = Malformed(kPart, fields)) return refusal;
 
+    const std::string_view id = Canonical(written, canonicalCopies);
     if (!seen.Insert(id)) {
       return {{"certificate contains duplicate extensions"}};
     }
     for (const KnownExtension& known : kKnownExtensions) {
-      if (der::SameOid(known.oid, id)) {
+      if (known.oid == id) {
         if (Refusal refusal = known.check(value)) return refusal;
         break;
       }

@@ -1,6 +1,7 @@
 #include "platform/crypto/der.h"
 
 #include <cstddef>
+#include <string>
 
 namespace platform::crypto::der {
 namespace {
@@ -113,12 +114,47 @@ bool IntegerIsPositive(std::string_view content) {
 
 bool SameOid(std::string_view a, std::string_view b) {
   if (a == b) return true;
+  // Without the 0x80 bytes that lead an arc, the same arcs are the same
+  // bytes: each is compared as it is walked, and the first difference
+  // decides.
   size_t atA = 0;
   size_t atB = 0;
-  while (atA < a.size() && atB < b.size()) {
-    if (TakeArc(a, atA) != TakeArc(b, atB)) return false;
+  bool arcStartsA = true;
+  bool arcStartsB = true;
+  for (;;) {
+    while (arcStartsA && atA < a.size() && Byte(a, atA) == 0x80) ++atA;
+    while (arcStartsB && atB < b.size() && Byte(b, atB) == 0x80) ++atB;
+    if (atA == a.size() || atB == b.size()) {
+      return atA == a.size() && atB == b.size();
+    }
+    const uint8_t byte = Byte(a, atA);
+    if (byte != Byte(b, atB)) return false;
+    arcStartsA = arcStartsB = (byte & 0x80) == 0;
+    ++atA;
+    ++atB;
   }
-  return atA == a.size() && atB == b.size();
+}
+
+bool IsCanonicalOid(std::string_view content) {
+  bool arcStarts = true;
+  for (char c : content) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (arcStarts && byte == 0x80) return false;
+    arcStarts = (byte & 0x80) == 0;
+  }
+  return true;
+}
+
+std::string CanonicalOid(std::string_view content) {
+  std::string canonical;
+  bool arcStarts = true;
+  for (char c : content) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (arcStarts && byte == 0x80) continue;
+    canonical += c;
+    arcStarts = (byte & 0x80) == 0;
+  }
+  return canonical;
 }
 
 Element Reader::ReadAny() {

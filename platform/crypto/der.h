@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform::crypto::der {
@@ -76,6 +77,11 @@ bool IntegerIsPositive(std::string_view content);
 // Whether two well-formed OBJECT IDENTIFIERs name the same arcs: an arc may
 // be written with leading 0x80 bytes, which add nothing to its value.
 bool SameOid(std::string_view a, std::string_view b);
+
+// Whether a well-formed OBJECT IDENTIFIER has no arc led by 0x80 bytes; the
+// same arcs are then the same bytes. CanonicalOid writes it so.
+bool IsCanonicalOid(std::string_view content);
+std::string CanonicalOid(std::string_view content);
 
 // Reads the elements of one content front to back. The first fault sticks:
 // it is kept, and from then on every read, on this reader and on every
