@@ -187,6 +187,9 @@ Section PublicKeySection() {
           {"EC parameters an OID cut short", kEc,
            KeyParameters(Primitive(0x06, "\x2A\x86\x48\xCE\x3D\x03\x01\x87")),
            kUnsupportedCurve},
+          {"EC parameters a curve's OID and a lone 0x80 byte", kEc,
+           Edit([](Node& c) { KeyAlgorithm(c)[1].content += '\x80'; }),
+           kUnsupportedCurve},
           {"an EC point compressed", kEc, EcPointEdit([](std::string& point) {
              point = '\x02' + point.substr(1, 32);
            }),

@@ -90,6 +90,8 @@ Section TimeSection() {
           RefusedExpiry("a letter among the digits", kUtcTime, "3612a1000000Z"),
           RefusedExpiry("a sign among the digits", kUtcTime, "36+201000000Z"),
           RefusedExpiry("a space for a digit", kUtcTime, " 61201000000Z"),
+          RefusedExpiry("a colon for a digit, ten past '9'", kUtcTime,
+                        "3612010:0000Z"),
           RefusedExpiry("month 00", kUtcTime, "360001000000Z"),
           RefusedExpiry("month 13", kUtcTime, "361301000000Z"),
           RefusedExpiry("day 00", kUtcTime, "361200000000Z"),
