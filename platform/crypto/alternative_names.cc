@@ -1,5 +1,6 @@
 #include "platform/crypto/alternative_names.h"
 
+#include "platform/crypto/general_name_tags.h"
 #include "platform/text/ascii.h"
 #include "platform/text/uri.h"
 
@@ -9,12 +10,6 @@ namespace {
 using platform::text::IsAscii;
 
 constexpr const char* kInvalid = "invalid subject alternative names";
-
-// GeneralName ::= CHOICE, each alternative implicitly tagged.
-constexpr uint8_t kRfc822Name = der::ContextPrimitive(1);
-constexpr uint8_t kDnsName = der::ContextPrimitive(2);
-constexpr uint8_t kUri = der::ContextPrimitive(6);
-constexpr uint8_t kIpAddress = der::ContextPrimitive(7);
 
 Refusal CheckName(const der::Element& name) {
   switch (name.tag) {

@@ -1,5 +1,6 @@
 #include "platform/crypto/name_constraints.h"
 
+#include "platform/crypto/general_name_tags.h"
 #include "platform/text/ascii.h"
 #include "platform/text/domain.h"
 
@@ -9,11 +10,6 @@ namespace {
 using platform::text::IsAscii;
 
 constexpr const char* kInvalid = "invalid name constraints";
-
-constexpr uint8_t kRfc822Name = der::ContextPrimitive(1);
-constexpr uint8_t kDnsName = der::ContextPrimitive(2);
-constexpr uint8_t kUri = der::ContextPrimitive(6);
-constexpr uint8_t kIpAddress = der::ContextPrimitive(7);
 
 // A constraint on the names under a domain is written with a leading ".".
 bool IsConstraintDomain(std::string_view text) {

@@ -3,18 +3,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/text/ascii.h"
+
 namespace platform::text {
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 // Whether every byte is printable ASCII other than space.
 bool IsLabelText(std::string_view label) {
@@ -39,7 +33,7 @@ bool IsQuotedPairByte(unsigned char byte) {
 }
 
 bool IsAtomByte(char c) {
-  return IsLetter(c) || IsDigit(c) ||
+  return IsAsciiLetter(c) || IsAsciiDigit(c) ||
          std::string_view("!#$%&'*+-/=?^_`{|}~.").find(c) != kNone;
 }
 
@@ -95,7 +89,7 @@ bool IsIpv4Address(std::string_view text) {
     }
     size_t digits = 0;
     int value = 0;
-    while (digits < text.size() && digits < 3 && IsDigit(text[digits])) {
+    while (digits < text.size() && digits < 3 && IsAsciiDigit(text[digits])) {
       value = value * 10 + (text[digits] - '0');
       ++digits;
     }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/text/ascii.h"
 #include "platform/text/domain.h"
 
 namespace platform::text {
@@ -10,22 +11,15 @@ namespace {
 
 constexpr size_t kNone = std::string_view::npos;
 
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsAsciiDigit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
 }
 bool IsIn(std::string_view set, char c) { return set.find(c) != kNone; }
 
 bool AllDigits(std::string_view text) {
   for (char c : text) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
   }
   return true;
 }
@@ -46,10 +40,11 @@ bool EscapesAreWellFormed(std::string_view text) {
 // The length of the scheme at the front of text, without its ':'; 0 when
 // there is none.
 size_t SchemeLength(std::string_view text) {
-  if (text.empty() || !IsLetter(text[0])) return 0;
+  if (text.empty() || !IsAsciiLetter(text[0])) return 0;
   size_t end = 1;
-  while (end < text.size() && (IsLetter(text[end]) || IsDigit(text[end]) ||
-                               IsIn("+-.", text[end]))) {
+  while (end < text.size() &&
+         (IsAsciiLetter(text[end]) || IsAsciiDigit(text[end]) ||
+          IsIn("+-.", text[end]))) {
     ++end;
   }
   return end < text.size() && text[end] == ':' ? end : 0;
@@ -57,7 +52,8 @@ size_t SchemeLength(std::string_view text) {
 
 const char* UserInformationFault(std::string_view userInformation) {
   for (char c : userInformation) {
-    if (!IsLetter(c) && !IsDigit(c) && !IsIn("-._:~!$&'()*+,;=%@", c)) {
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) &&
+        !IsIn("-._:~!$&'()*+,;=%@", c)) {
       return "invalid user information";
     }
   }
@@ -97,7 +93,7 @@ const char* HostBytesFault(std::string_view host) {
       at += 2;
       continue;
     }
-    if (byte < 0x80 && !IsLetter(host[at]) && !IsDigit(host[at]) &&
+    if (byte < 0x80 && !IsAsciiLetter(host[at]) && !IsAsciiDigit(host[at]) &&
         !IsIn("-._~!$&'()*+,;=:[]<>\"", host[at])) {
       return "invalid character in host";
     }
