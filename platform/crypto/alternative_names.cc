@@ -9,23 +9,23 @@ namespace {
 
 using platform::text::IsAscii;
 
-constexpr const char* kInvalid = "invalid subject alternative names";
+constexpr const char* kInvalidNames = "invalid subject alternative names";
 
-Refusal CheckName(const der::Element& name) {
+Refusal CheckAlternativeName(const der::Element& name) {
   switch (name.tag) {
     case kRfc822Name:
       if (IsAscii(name.content)) return {};
-      return {{kInvalid, "e-mail address is not ASCII"}};
+      return {{kInvalidNames, "e-mail address is not ASCII"}};
     case kDnsName:
       if (IsAscii(name.content)) return {};
-      return {{kInvalid, "DNS name is not ASCII"}};
+      return {{kInvalidNames, "DNS name is not ASCII"}};
     case kIpAddress:
       if (name.content.size() == 4 || name.content.size() == 16) return {};
-      return {{kInvalid, "IP address is not 4 or 16 bytes"}};
+      return {{kInvalidNames, "IP address is not 4 or 16 bytes"}};
     case kUri:
-      if (!IsAscii(name.content)) return {{kInvalid, "URI is not ASCII"}};
+      if (!IsAscii(name.content)) return {{kInvalidNames, "URI is not ASCII"}};
       if (const char* fault = platform::text::UriFault(name.content)) {
-        return {{kInvalid, "invalid URI", fault}};
+        return {{kInvalidNames, "invalid URI", fault}};
       }
       return {};
     default:
@@ -41,9 +41,9 @@ Refusal CheckSubjectAlternativeNames(std::string_view value) {
   while (names.More()) {
     const der::Element name = names.ReadAny();
     if (!names.ok()) break;
-    if (Refusal refusal = CheckName(name)) return refusal;
+    if (Refusal refusal = CheckAlternativeName(name)) return refusal;
   }
-  return Invalid(kInvalid, whole);
+  return Invalid(kInvalidNames, whole);
 }
 
 }  // namespace platform::crypto

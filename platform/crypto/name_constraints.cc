@@ -9,7 +9,7 @@ namespace {
 
 using platform::text::IsAscii;
 
-constexpr const char* kInvalid = "invalid name constraints";
+constexpr const char* kInvalidConstraints = "invalid name constraints";
 
 // A constraint on the names under a domain is written with a leading ".".
 bool IsConstraintDomain(std::string_view text) {
@@ -37,30 +37,33 @@ Refusal CheckBase(const der::Element& base) {
   switch (base.tag) {
     case kDnsName:
       if (IsAscii(text) && IsConstraintDomain(text)) return {};
-      return {{kInvalid, "DNS name is not a domain"}};
+      return {{kInvalidConstraints, "DNS name is not a domain"}};
     case kIpAddress:
       if (text.size() != 8 && text.size() != 32) {
-        return {{kInvalid, "IP address and mask are not 8 or 32 bytes"}};
+        return {
+            {kInvalidConstraints, "IP address and mask are not 8 or 32 bytes"}};
       }
       if (!IsMask(text.substr(text.size() / 2))) {
-        return {{kInvalid, "IP mask is not ones followed by zeros"}};
+        return {{kInvalidConstraints, "IP mask is not ones followed by zeros"}};
       }
       return {};
     case kRfc822Name:
-      if (!IsAscii(text)) return {{kInvalid, "e-mail address is not ASCII"}};
+      if (!IsAscii(text))
+        return {{kInvalidConstraints, "e-mail address is not ASCII"}};
       if (text.find('@') != std::string_view::npos) {
         if (platform::text::IsMailbox(text)) return {};
-        return {{kInvalid, "e-mail address is not a mailbox"}};
+        return {{kInvalidConstraints, "e-mail address is not a mailbox"}};
       }
       if (IsConstraintDomain(text)) return {};
-      return {{kInvalid, "e-mail domain is not a domain"}};
+      return {{kInvalidConstraints, "e-mail domain is not a domain"}};
     case kUri:
-      if (!IsAscii(text)) return {{kInvalid, "URI domain is not ASCII"}};
+      if (!IsAscii(text))
+        return {{kInvalidConstraints, "URI domain is not ASCII"}};
       if (platform::text::IsIpAddressText(text)) {
-        return {{kInvalid, "URI domain is an IP address"}};
+        return {{kInvalidConstraints, "URI domain is an IP address"}};
       }
       if (IsConstraintDomain(text)) return {};
-      return {{kInvalid, "URI domain is not a domain"}};
+      return {{kInvalidConstraints, "URI domain is not a domain"}};
     default:
       return {};
   }
@@ -72,10 +75,10 @@ Refusal CheckSubtrees(der::Reader& subtrees) {
   while (subtrees.More()) {
     der::Reader subtree = subtrees.Enter(der::kSequence);
     const der::Element base = subtree.ReadAny();
-    if (!subtree.ok()) return {{kInvalid}};
+    if (!subtree.ok()) return {{kInvalidConstraints}};
     if (Refusal refusal = CheckBase(base)) return refusal;
   }
-  return Invalid(kInvalid, subtrees);
+  return Invalid(kInvalidConstraints, subtrees);
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ Refusal CheckNameConstraints(std::string_view value) {
     if (Refusal refusal = CheckSubtrees(subtrees)) return refusal;
   }
   fields.Finish();
-  if (Refusal refusal = Invalid(kInvalid, whole)) return refusal;
+  if (Refusal refusal = Invalid(kInvalidConstraints, whole)) return refusal;
   if (!anySubtree) return {{"empty name constraints"}};
   return {};
 }

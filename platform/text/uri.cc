@@ -9,13 +9,13 @@
 namespace platform::text {
 namespace {
 
-constexpr size_t kNone = std::string_view::npos;
-
 int HexValue(char c) {
   if (IsAsciiDigit(c)) return c - '0';
   return (c | 0x20) - 'a' + 10;
 }
-bool IsIn(std::string_view set, char c) { return set.find(c) != kNone; }
+bool IsIn(std::string_view set, char c) {
+  return set.find(c) != std::string_view::npos;
+}
 
 bool AllDigits(std::string_view text) {
   for (char c : text) {
@@ -31,7 +31,8 @@ bool IsEscapeAt(std::string_view text, size_t at) {
 }
 
 bool EscapesAreWellFormed(std::string_view text) {
-  for (size_t at = text.find('%'); at != kNone; at = text.find('%', at + 1)) {
+  for (size_t at = text.find('%'); at != std::string_view::npos;
+       at = text.find('%', at + 1)) {
     if (!IsEscapeAt(text, at)) return false;
   }
   return true;
@@ -68,12 +69,13 @@ const char* UserInformationFault(std::string_view userInformation) {
 const char* PortFault(std::string_view host) {
   if (host.starts_with('[')) {
     const size_t close = host.rfind(']');
-    if (close == kNone) return "missing ']' in host";
+    if (close == std::string_view::npos) return "missing ']' in host";
     const std::string_view after = host.substr(close + 1);
     if (after.empty()) return nullptr;
     if (after[0] != ':') return "invalid character after ']' in host";
     if (!AllDigits(after.substr(1))) return "invalid port";
-  } else if (const size_t colon = host.rfind(':'); colon != kNone) {
+  } else if (const size_t colon = host.rfind(':');
+             colon != std::string_view::npos) {
     if (!AllDigits(host.substr(colon + 1))) return "invalid port";
   }
   return nullptr;
@@ -105,7 +107,7 @@ const char* HostBytesFault(std::string_view host) {
 // resolved: the host itself when it holds none, so that a host of plain
 // bytes costs no copy.
 std::string_view DecodedHost(std::string_view host, std::string& decoded) {
-  if (host.find('%') == kNone) return host;
+  if (host.find('%') == std::string_view::npos) return host;
   for (size_t at = 0; at < host.size(); ++at) {
     if (host[at] == '%') {
       decoded += static_cast<char>(HexValue(host[at + 1]) * 16 +
@@ -121,7 +123,7 @@ std::string_view DecodedHost(std::string_view host, std::string& decoded) {
 // Checks the authority and gives its host.
 const char* AuthorityFault(std::string_view authority, std::string_view& host) {
   host = authority;
-  if (const size_t at = authority.rfind('@'); at != kNone) {
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) {
     if (const char* fault = UserInformationFault(authority.substr(0, at))) {
       return fault;
     }
@@ -139,7 +141,7 @@ const char* UriFault(std::string_view text) {
     if (byte < 0x20 || byte == 0x7F) return "control byte";
   }
   std::string_view rest = text;
-  if (const size_t hash = rest.find('#'); hash != kNone) {
+  if (const size_t hash = rest.find('#'); hash != std::string_view::npos) {
     if (!EscapesAreWellFormed(rest.substr(hash + 1))) {
       return "invalid percent-escape in fragment";
     }
@@ -153,7 +155,7 @@ const char* UriFault(std::string_view text) {
   if (hasScheme && !rest.starts_with('/')) return nullptr;
   // Past a scheme the rest begins with '/', so only a text without one can
   // have a ':' in its first segment.
-  if (rest.substr(0, rest.find('/')).find(':') != kNone) {
+  if (rest.substr(0, rest.find('/')).find(':') != std::string_view::npos) {
     return "colon in first path segment";
   }
   // Without a scheme "///" starts no authority, but the authority it would
