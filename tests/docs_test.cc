@@ -34,7 +34,7 @@
 
 #include "pkg/archive/archive.h"
 #include "platform/testutil/archives.h"
-#include "platform/testutil/der_tree.h"
+#include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
@@ -932,11 +932,7 @@ TEST(DocsTest, TheCheckerExampleOfADamagedBackupMatchesTheChecker) {
   };
   const std::string good = platform::testutil::ReadFixture("rsa.crt");
   der::Node refused = der::Parse(platform::testutil::PemBlockDer(good));
-  // The RSAPublicKey inside the key's BIT STRING, its modulus made 0.
-  der::Node& keyBits = refused[0][6][1];
-  der::Node key = der::Parse(keyBits.content.substr(1));
-  key[0] = der::Integer(0);
-  keyBits = der::BitString(der::Encode(key));
+  der::EditRsaKey(refused, [](der::Node& key) { key[0] = der::Integer(0); });
   const platform::testutil::Entries entries = {
       {"version", "1"},
       {"config.json", config},

@@ -24,34 +24,40 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-// What is wrong with an attribute's value; nullptr when its type is one a
-// name may use and its bytes fit it.
-const char* StringValueFault(const der::Element& value) {
+// An attribute's value: of a type a name may use, with bytes that fit it.
+Refusal CheckValue(const der::Element& value, const char* invalid) {
   const std::string_view bytes = value.content;
   switch (value.tag) {
     case der::kPrintableString:
       for (char c : bytes) {
-        if (!IsPrintableStringChar(c)) return "invalid PrintableString";
+        if (!IsPrintableStringChar(c)) {
+          return {{invalid, "invalid PrintableString"}};
+        }
       }
-      return nullptr;
+      return {};
     case der::kUtf8String:
-      return IsValidUtf8(bytes) ? nullptr : "invalid UTF8String";
+      if (IsValidUtf8(bytes)) return {};
+      return {{invalid, "invalid UTF8String"}};
     case der::kIa5String:
-      return platform::text::IsAscii(bytes) ? nullptr : "invalid IA5String";
+      if (platform::text::IsAscii(bytes)) return {};
+      return {{invalid, "invalid IA5String"}};
     case der::kNumericString:
       for (char c : bytes) {
-        if ((c < '0' || c > '9') && c != ' ') return "invalid NumericString";
+        if ((c < '0' || c > '9') && c != ' ') {
+          return {{invalid, "invalid NumericString"}};
+        }
       }
-      return nullptr;
+      return {};
     case der::kBmpString:
       // Units of two bytes, taken as they are: a surrogate, paired or not,
       // is one more unit.
-      return bytes.size() % 2 == 0 ? nullptr : "invalid BMPString";
+      if (bytes.size() % 2 == 0) return {};
+      return {{invalid, "invalid BMPString"}};
     case der::kT61String:
       // Its character sets are many and seldom honoured: any byte goes.
-      return nullptr;
+      return {};
     default:
-      return "unsupported string type";
+      return {{invalid, "unsupported string type"}};
   }
 }
 
@@ -65,10 +71,8 @@ Refusal CheckName(std::string_view content, const NameRole& role) {
       der::Reader attribute = attributes.Enter(der::kSequence);
       attribute.Oid();
       const der::Element value = attribute.ReadAny();
-      if (!attribute.ok()) return Malformed(role.part, attribute);
-      if (const char* fault = StringValueFault(value)) {
-        return {{role.invalid, fault}};
-      }
+      if (Refusal refusal = Malformed(role.part, attribute)) return refusal;
+      if (Refusal refusal = CheckValue(value, role.invalid)) return refusal;
     }
   }
   return Malformed(role.part, relativeNames);
