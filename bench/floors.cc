@@ -7,7 +7,7 @@
 //                compressed)
 //   x509 <s>     the library's parse of every certificate: first PEM
 //                block, then DER X.509 without decoding its public key (the
-//                tool reads the expiry with its own strict reader, which
+//                tool reads the expiry with its own reader, which
 //                costs less)
 // each the best of a few repetitions, timed with a steady clock.
 #include <fcntl.h>

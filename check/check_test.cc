@@ -116,7 +116,7 @@ std::string goodCertificate() { return certificateJSON(fixture("ec.crt")); }
 std::string undecodableCertificate() {
   return certificateJSON("not a certificate");
 }
-// A certificate the strict reader refuses: a byte after its end.
+// A certificate the reader refuses: a byte after its end.
 std::string trailingDataCertificate() {
   return certificateJSON(platform::testutil::PemBlock(
       "CERTIFICATE",

@@ -1,4 +1,4 @@
-// The strict check runs once per certificate over archives of a hundred
+// The certificate reader runs once per certificate over archives of a hundred
 // thousand, so a certificate it accepts must cost no heap allocation: none
 // of its own and none in the library's point check. This program counts
 // both kinds, through a replaced operator new and the library's memory
