@@ -1,13 +1,9 @@
 #include "platform/crypto/key_pair.h"
 
-#include <openssl/core_names.h>
-#include <openssl/err.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/crypto/openssl_handles.h"
 #include "platform/crypto/pem.h"
 #include "platform/crypto/private_key.h"
 #include "platform/crypto/x509.h"
@@ -16,54 +12,6 @@ namespace platform::crypto {
 namespace {
 
 namespace errors = platform::errors;
-
-const unsigned char* Bytes(const std::string& bytes) {
-  return reinterpret_cast<const unsigned char*>(bytes.data());
-}
-
-// The library's object of a public key from the pieces the certificate
-// reader decoded; null when the library cannot make one of them.
-EvpPkeyPtr PublicKeyObject(const PublicKey& key) {
-  if (key.algorithm == KeyAlgorithm::kEd25519) {
-    return EvpPkeyPtr(EVP_PKEY_new_raw_public_key(
-        EVP_PKEY_ED25519, nullptr, Bytes(key.point), key.point.size()));
-  }
-  ParamBuildPtr build(OSSL_PARAM_BLD_new());
-  BignumPtr modulus;
-  BignumPtr exponent;
-  const char* type = nullptr;
-  bool built = build != nullptr;
-  if (built && key.algorithm == KeyAlgorithm::kRsa) {
-    type = "RSA";
-    modulus.reset(BN_bin2bn(Bytes(key.modulus),
-                            static_cast<int>(key.modulus.size()), nullptr));
-    exponent.reset(BN_bin2bn(Bytes(key.exponent),
-                             static_cast<int>(key.exponent.size()), nullptr));
-    built = modulus && exponent &&
-            OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N,
-                                   modulus.get()) == 1 &&
-            OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E,
-                                   exponent.get()) == 1;
-  } else if (built && key.algorithm == KeyAlgorithm::kEc) {
-    type = "EC";
-    built =
-        OSSL_PARAM_BLD_push_utf8_string(build.get(), OSSL_PKEY_PARAM_GROUP_NAME,
-                                        key.curve.c_str(), 0) == 1 &&
-        OSSL_PARAM_BLD_push_octet_string(build.get(), OSSL_PKEY_PARAM_PUB_KEY,
-                                         key.point.data(),
-                                         key.point.size()) == 1;
-  }
-  if (!built || type == nullptr) return nullptr;
-  ParamsPtr params(OSSL_PARAM_BLD_to_param(build.get()));
-  EvpPkeyCtxPtr context(EVP_PKEY_CTX_new_from_name(nullptr, type, nullptr));
-  EVP_PKEY* made = nullptr;
-  if (!params || !context || EVP_PKEY_fromdata_init(context.get()) != 1 ||
-      EVP_PKEY_fromdata(context.get(), &made, EVP_PKEY_PUBLIC_KEY,
-                        params.get()) != 1) {
-    return nullptr;
-  }
-  return EvpPkeyPtr(made);
-}
 
 // "[A B C]", the way the skipped labels are listed.
 std::string ListTypes(const std::vector<std::string>& types) {
@@ -90,18 +38,23 @@ errors::Result<PrivateKey> ParseAnyPrivateKeyDer(std::string_view der) {
   return errors::Fail(errors::New("tls: failed to parse private key"));
 }
 
-errors::Result<std::vector<std::string>> CertificateDers(
-    std::string_view certPem) {
-  std::vector<std::string> ders;
+// The DER of the first CERTIFICATE block, and in leafBlock its place among
+// the BEGIN lines of certPem. The blocks after it are not decoded.
+errors::Result<std::string> LeafDer(std::string_view certPem,
+                                    size_t& leafBlock) {
   std::vector<std::string> skipped;
-  while (std::optional<PemBlock> block = DecodePem(certPem, &certPem)) {
+  std::string_view rest = certPem;
+  for (;;) {
+    // rest is always what follows a block of certPem.
+    const size_t base = certPem.size() - rest.size();
+    std::optional<PemBlock> block = DecodePem(rest, &rest);
+    if (!block) break;
     if (block->type == "CERTIFICATE") {
-      ders.push_back(std::move(block->bytes));
-    } else {
-      skipped.push_back(std::move(block->type));
+      leafBlock = PemBlocksBefore(certPem, base + block->offset) + 1;
+      return std::move(block->bytes);
     }
+    skipped.push_back(std::move(block->type));
   }
-  if (!ders.empty()) return ders;
   if (skipped.empty()) {
     return errors::Fail(
         errors::New("tls: failed to find any PEM data in certificate input"));
@@ -140,29 +93,53 @@ errors::Result<std::string> KeyDer(std::string_view keyPem) {
       ListTypes(skipped)));
 }
 
+// An INTEGER's magnitude without the zero bytes that may lead it.
+std::string_view Magnitude(std::string_view bytes) {
+  while (!bytes.empty() && bytes.front() == '\0') bytes.remove_prefix(1);
+  return bytes;
+}
+
+// Whether the two halves are the same key: the same modulus and exponent,
+// the same curve and point, the same Ed25519 bytes.
+bool SameKey(const PublicKey& a, const PublicKey& b) {
+  switch (a.algorithm) {
+    case KeyAlgorithm::kRsa:
+      return Magnitude(a.modulus) == Magnitude(b.modulus) &&
+             Magnitude(a.exponent) == Magnitude(b.exponent);
+    case KeyAlgorithm::kEc:
+      return a.curve == b.curve && a.point == b.point;
+    case KeyAlgorithm::kEd25519:
+      return a.point == b.point;
+    case KeyAlgorithm::kOther:
+      return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem) {
-  auto certDers = CertificateDers(certPem);
-  if (!certDers) return certDers.error();
+errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem,
+                           size_t* leafBlock) {
+  size_t leaf = 0;
+  auto leafDer = LeafDer(certPem, leaf);
+  if (leafBlock != nullptr) *leafBlock = leaf;
+  if (!leafDer) return leafDer.error();
   auto keyDer = KeyDer(keyPem);
   if (!keyDer) return keyDer.error();
 
-  auto leaf = ParseCertificateDer(certDers->front());
-  if (!leaf) return leaf.error();
+  auto certificate = ParseCertificateDer(*leafDer);
+  if (!certificate) return certificate.error();
   auto key = ParseAnyPrivateKeyDer(*keyDer);
   if (!key) return key.error();
 
-  if (leaf->publicKey.algorithm == KeyAlgorithm::kOther) {
+  const PublicKey& publicKey = certificate->publicKey;
+  if (publicKey.algorithm == KeyAlgorithm::kOther) {
     return errors::New("tls: unknown public key algorithm");
   }
-  if (key->Algorithm() != leaf->publicKey.algorithm) {
+  if (key->Algorithm() != publicKey.algorithm) {
     return errors::New("tls: private key type does not match public key type");
   }
-  const EvpPkeyPtr publicKey = PublicKeyObject(leaf->publicKey);
-  if (!publicKey ||
-      EVP_PKEY_eq(publicKey.get(), key->Object().pkey.get()) != 1) {
-    ERR_clear_error();
+  if (!SameKey(publicKey, key->PublicPart())) {
     return errors::New("tls: private key does not match public key");
   }
   return {};

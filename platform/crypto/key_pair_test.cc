@@ -87,6 +87,38 @@ TEST(CheckKeyPairTest, Reasons) {
   }
 }
 
+// The leaf is the first CERTIFICATE block that is well formed: one whose
+// BEGIN line is damaged is passed over, and the key is then held against
+// the certificate after it, whose place is given.
+TEST(CheckKeyPairTest, GivesThePlaceOfTheCertificateTheKeyWasHeldAgainst) {
+  const std::string chain = ReadFixture("leaf.chain.pem");
+  const std::string leafKey = ReadFixture("leaf.sec1.pem");
+  std::string damaged = chain;
+  damaged.replace(damaged.find("-----BEGIN CERTIFICATE-----"), 27,
+                  "-----BEGIN CERTIFICATE----");
+  const struct {
+    const char* name;
+    std::string certificate;
+    std::string reason;
+    size_t leafBlock;
+  } cases[] = {
+      {"the leaf first", chain, "", 1},
+      {"a key block before the leaf", ReadFixture("rsa.pkcs1.pem") + chain, "",
+       2},
+      {"the leaf's BEGIN line damaged", damaged,
+       "tls: private key type does not match public key type", 2},
+      {"no certificate", "no PEM at all",
+       "tls: failed to find any PEM data in certificate input", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t leafBlock = 99;
+    EXPECT_EQ(c.reason,
+              CheckKeyPair(c.certificate, leafKey, &leafBlock).Message());
+    EXPECT_EQ(c.leafBlock, leafBlock);
+  }
+}
+
 TEST(CheckKeyPairTest, DamagedLeafGivesParserReason) {
   platform::errors::Error err = CheckKeyPair(ReadFixture("truncated.cert.pem"),
                                              ReadFixture("ec.sec1.pem"));

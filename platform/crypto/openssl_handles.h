@@ -4,10 +4,9 @@
 #pragma once
 
 #include <openssl/bn.h>
-#include <openssl/decoder.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
-#include <openssl/param_build.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <memory>
@@ -26,17 +25,27 @@ struct FreeWith {
 template <typename T, auto Free>
 using Handle = std::unique_ptr<T, FreeWith<Free>>;
 
-using BignumPtr = Handle<BIGNUM, BN_free>;
 using BnCtxPtr = Handle<BN_CTX, BN_CTX_free>;
-using DecoderCtxPtr = Handle<OSSL_DECODER_CTX, OSSL_DECODER_CTX_free>;
 using EcGroupPtr = Handle<EC_GROUP, EC_GROUP_free>;
 using EcPointPtr = Handle<EC_POINT, EC_POINT_free>;
-using EvpPkeyCtxPtr = Handle<EVP_PKEY_CTX, EVP_PKEY_CTX_free>;
 using EvpPkeyPtr = Handle<EVP_PKEY, EVP_PKEY_free>;
 using Pkcs8InfoPtr = Handle<PKCS8_PRIV_KEY_INFO, PKCS8_PRIV_KEY_INFO_free>;
-using ParamBuildPtr = Handle<OSSL_PARAM_BLD, OSSL_PARAM_BLD_free>;
-using ParamsPtr = Handle<OSSL_PARAM, OSSL_PARAM_free>;
 using X509Ptr = Handle<X509, X509_free>;
+
+// The legacy key objects that private keys are read into (private_key.cc
+// says why): their free functions are deprecated, not gone, so they are
+// called where the warning is silenced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+struct EcKeyFree {
+  void operator()(EC_KEY* key) const { EC_KEY_free(key); }
+};
+struct RsaFree {
+  void operator()(RSA* rsa) const { RSA_free(rsa); }
+};
+#pragma GCC diagnostic pop
+using EcKeyPtr = std::unique_ptr<EC_KEY, EcKeyFree>;
+using RsaPtr = std::unique_ptr<RSA, RsaFree>;
 
 // The object behind PrivateKey.
 struct KeyObject {

@@ -51,9 +51,12 @@ std::optional<PemBlock> DecodePem(std::string_view data,
   std::string_view scan = data;
   while (true) {
     // The BEGIN line starts the data or follows a line end.
+    size_t begin;
     if (scan.starts_with(kBegin.substr(1))) {
+      begin = data.size() - scan.size();
       scan.remove_prefix(kBegin.size() - 1);
     } else if (size_t at = scan.find(kBegin); at != std::string_view::npos) {
+      begin = data.size() - scan.size() + at + 1;
       scan.remove_prefix(at + kBegin.size());
     } else {
       return std::nullopt;
@@ -104,8 +107,18 @@ std::optional<PemBlock> DecodePem(std::string_view data,
     if (rest != nullptr) {
       *rest = NextLine(scan.substr(endAt + kEnd.size() - 1)).rest;
     }
-    return PemBlock{std::string(type), std::move(*bytes)};
+    return PemBlock{std::string(type), std::move(*bytes), begin};
   }
+}
+
+size_t PemBlocksBefore(std::string_view data, size_t offset) {
+  const std::string_view before = data.substr(0, offset);
+  size_t count = before.starts_with(kBegin.substr(1)) ? 1 : 0;
+  for (size_t at = before.find(kBegin); at != std::string_view::npos;
+       at = before.find(kBegin, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace platform::crypto

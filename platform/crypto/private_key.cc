@@ -1,6 +1,10 @@
 #include "platform/crypto/private_key.h"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
+#include <openssl/obj_mac.h>
+#include <openssl/objects.h>
+#include <openssl/rsa.h>
 
 #include <climits>
 #include <string>
@@ -10,15 +14,17 @@
 #include "platform/crypto/openssl_error.h"
 #include "platform/crypto/openssl_handles.h"
 
+// The type-specific forms are read with the library's own d2i functions and
+// their keys' accessors, which OpenSSL 3 deprecates but keeps: its decoders
+// call the very same d2i functions behind a lookup that costs fifty times
+// the decode, and a check that pairs a hundred thousand keys pays that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
 namespace platform::crypto {
 namespace {
 
 namespace errors = platform::errors;
-
-// Encrypted keys are refused rather than asked about: no terminal prompt.
-int RefusePassphrase(char*, size_t, size_t*, const OSSL_PARAM[], void*) {
-  return 0;
-}
 
 // The three encodings are told apart by the element after the leading
 // version INTEGER of their SEQUENCE.
@@ -42,60 +48,95 @@ const char* ShapeFault(std::string_view der, KeyForm form) {
   return whole.More() ? "trailing data" : nullptr;
 }
 
-// One type-specific key of the given type. The decoders of OpenSSL 3.0 also
-// take the PKCS #8 form whatever structure they are asked for, so the shape
-// is checked first.
-errors::Result<PrivateKey> DecodeTypeSpecificDer(std::string_view der,
-                                                 KeyForm form,
-                                                 const char* keyType,
-                                                 const std::string& failure) {
-  InitLibrary();
-  if (const char* fault = ShapeFault(der, form)) {
-    return errors::Fail(errors::New(failure + ": " + fault));
+std::string BignumBytes(const BIGNUM* number) {
+  std::string bytes(static_cast<size_t>(BN_num_bytes(number)), '\0');
+  BN_bn2bin(number, reinterpret_cast<unsigned char*>(bytes.data()));
+  return bytes;
+}
+
+PublicKey RsaPublicPart(const RSA* rsa) {
+  const BIGNUM* modulus = nullptr;
+  const BIGNUM* exponent = nullptr;
+  RSA_get0_key(rsa, &modulus, &exponent, nullptr);
+  PublicKey key;
+  key.algorithm = KeyAlgorithm::kRsa;
+  if (modulus != nullptr) key.modulus = BignumBytes(modulus);
+  if (exponent != nullptr) key.exponent = BignumBytes(exponent);
+  return key;
+}
+
+// The curve's short name and the point, uncompressed, as a certificate
+// writes them.
+PublicKey EcPublicPart(const EC_KEY* ec) {
+  PublicKey key;
+  key.algorithm = KeyAlgorithm::kEc;
+  const EC_GROUP* group = EC_KEY_get0_group(ec);
+  const EC_POINT* point = EC_KEY_get0_public_key(ec);
+  if (group == nullptr || point == nullptr) return key;
+  if (const char* name = OBJ_nid2sn(EC_GROUP_get_curve_name(group))) {
+    key.curve = name;
   }
-  EVP_PKEY* decoded = nullptr;
-  DecoderCtxPtr ctx(
-      OSSL_DECODER_CTX_new_for_pkey(&decoded, "DER", "type-specific", keyType,
-                                    EVP_PKEY_PRIVATE_KEY, nullptr, nullptr));
-  if (!ctx || OSSL_DECODER_CTX_set_passphrase_cb(ctx.get(), RefusePassphrase,
-                                                 nullptr) != 1) {
-    return errors::Fail(
-        errors::New(failure + ": " + TakeOpenSslReason("no decoder")));
+  key.point.resize(EC_POINT_point2oct(
+      group, point, POINT_CONVERSION_UNCOMPRESSED, nullptr, 0, nullptr));
+  EC_POINT_point2oct(group, point, POINT_CONVERSION_UNCOMPRESSED,
+                     reinterpret_cast<unsigned char*>(key.point.data()),
+                     key.point.size(), nullptr);
+  return key;
+}
+
+PublicKey PublicPartOf(const EVP_PKEY* pkey) {
+  switch (EVP_PKEY_get_base_id(pkey)) {
+    case EVP_PKEY_RSA:
+      return RsaPublicPart(EVP_PKEY_get0_RSA(pkey));
+    case EVP_PKEY_EC:
+      return EcPublicPart(EVP_PKEY_get0_EC_KEY(pkey));
+    case EVP_PKEY_ED25519: {
+      PublicKey key;
+      key.algorithm = KeyAlgorithm::kEd25519;
+      size_t length = 0;
+      if (EVP_PKEY_get_raw_public_key(pkey, nullptr, &length) == 1) {
+        key.point.resize(length);
+        EVP_PKEY_get_raw_public_key(
+            pkey, reinterpret_cast<unsigned char*>(key.point.data()), &length);
+      }
+      return key;
+    }
+    default:
+      return {};
   }
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-  size_t left = der.size();
-  int decodedOk = OSSL_DECODER_from_data(ctx.get(), &cursor, &left);
-  EvpPkeyPtr key(decoded);
-  if (decodedOk != 1 || !key) {
-    return errors::Fail(errors::New(
-        failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
-  }
-  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
+}
+
+errors::Result<PrivateKey> Parsed(EvpPkeyPtr key) {
+  PublicKey publicPart = PublicPartOf(key.get());
+  ERR_clear_error();
+  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}),
+                    std::move(publicPart));
 }
 
 }  // namespace
 
-PrivateKey::PrivateKey(std::unique_ptr<KeyObject> key) : key_(std::move(key)) {}
+PrivateKey::PrivateKey(std::unique_ptr<KeyObject> key, PublicKey publicPart)
+    : key_(std::move(key)), publicPart_(std::move(publicPart)) {}
 PrivateKey::PrivateKey(PrivateKey&&) noexcept = default;
 PrivateKey& PrivateKey::operator=(PrivateKey&&) noexcept = default;
 PrivateKey::~PrivateKey() = default;
 
-KeyAlgorithm PrivateKey::Algorithm() const {
-  switch (EVP_PKEY_get_base_id(key_->pkey.get())) {
-    case EVP_PKEY_RSA:
-      return KeyAlgorithm::kRsa;
-    case EVP_PKEY_EC:
-      return KeyAlgorithm::kEc;
-    case EVP_PKEY_ED25519:
-      return KeyAlgorithm::kEd25519;
-    default:
-      return KeyAlgorithm::kOther;
-  }
-}
-
 errors::Result<PrivateKey> ParsePkcs1PrivateKeyDer(std::string_view der) {
-  return DecodeTypeSpecificDer(der, KeyForm::kPkcs1, "RSA",
-                               "x509: failed to parse PKCS #1 private key");
+  InitLibrary();
+  const std::string failure = "x509: failed to parse PKCS #1 private key";
+  if (const char* fault = ShapeFault(der, KeyForm::kPkcs1)) {
+    return errors::Fail(errors::New(failure + ": " + fault));
+  }
+  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+  RsaPtr rsa(
+      d2i_RSAPrivateKey(nullptr, &cursor, static_cast<long>(der.size())));
+  EvpPkeyPtr key(EVP_PKEY_new());
+  if (!rsa || !key || EVP_PKEY_assign_RSA(key.get(), rsa.get()) != 1) {
+    return errors::Fail(errors::New(
+        failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
+  }
+  static_cast<void>(rsa.release());  // the key owns it now
+  return Parsed(std::move(key));
 }
 
 // The decoder of OpenSSL 3.0 also takes type-specific forms when asked for
@@ -106,9 +147,6 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
   const std::string failure = "x509: failed to parse PKCS #8 private key";
   if (const char* fault = ShapeFault(der, KeyForm::kPkcs8)) {
     return errors::Fail(errors::New(failure + ": " + fault));
-  }
-  if (der.size() > static_cast<size_t>(LONG_MAX)) {
-    return errors::Fail(errors::New(failure + ": too large"));
   }
   const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
   Pkcs8InfoPtr info(
@@ -122,12 +160,27 @@ errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
     return errors::Fail(errors::New(
         failure + ": " + TakeOpenSslReason("unsupported key algorithm")));
   }
-  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}));
+  return Parsed(std::move(key));
 }
 
 errors::Result<PrivateKey> ParseEcPrivateKeyDer(std::string_view der) {
-  return DecodeTypeSpecificDer(der, KeyForm::kSec1, "EC",
-                               "x509: failed to parse EC private key");
+  InitLibrary();
+  const std::string failure = "x509: failed to parse EC private key";
+  if (const char* fault = ShapeFault(der, KeyForm::kSec1)) {
+    return errors::Fail(errors::New(failure + ": " + fault));
+  }
+  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+  EcKeyPtr ec(
+      d2i_ECPrivateKey(nullptr, &cursor, static_cast<long>(der.size())));
+  EvpPkeyPtr key(EVP_PKEY_new());
+  if (!ec || !key || EVP_PKEY_assign_EC_KEY(key.get(), ec.get()) != 1) {
+    return errors::Fail(errors::New(
+        failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
+  }
+  static_cast<void>(ec.release());  // the key owns it now
+  return Parsed(std::move(key));
 }
 
 }  // namespace platform::crypto
+
+#pragma GCC diagnostic pop

@@ -15,16 +15,20 @@ struct KeyObject;
 // A parsed private key. It is moved, not copied.
 class PrivateKey {
  public:
-  explicit PrivateKey(std::unique_ptr<KeyObject> key);
+  PrivateKey(std::unique_ptr<KeyObject> key, PublicKey publicPart);
   PrivateKey(PrivateKey&&) noexcept;
   PrivateKey& operator=(PrivateKey&&) noexcept;
   ~PrivateKey();
 
-  KeyAlgorithm Algorithm() const;
+  KeyAlgorithm Algorithm() const { return publicPart_.algorithm; }
+  // Its public half, in the pieces a certificate's key is decoded into
+  // (x509.h); of an algorithm outside KeyAlgorithm, the algorithm alone.
+  const PublicKey& PublicPart() const { return publicPart_; }
   const KeyObject& Object() const { return *key_; }
 
  private:
   std::unique_ptr<KeyObject> key_;  // never null in a parsed key
+  PublicKey publicPart_;
 };
 
 // A PKCS #1 RSAPrivateKey ("RSA PRIVATE KEY").
