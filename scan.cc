@@ -127,6 +127,7 @@ errors::Error addEntryToInventory(const archivereader::Entry& entry,
                           account.error());
     }
     inventory.accounts.push_back(std::move(*account));
+    inventory.accountEntries.emplace_back(entry.name);
   }
   if (!isCertificate) return {};
   auto certificate =

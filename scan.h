@@ -43,6 +43,8 @@ using certificateMap = std::map<std::string, certificatesByID, std::less<>>;
 // keeps for the whole run.
 struct acmeInventory {
   std::vector<oldAccount> accounts;  // in archive order, duplicates kept
+  // The entry each account was read from, in the same order.
+  std::vector<std::string> accountEntries;
   certificateMap certificates;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "check/report.h"
+
 #include <string>
 #include <vector>
 
@@ -16,16 +18,16 @@ namespace {
 using platform::testutil::Entries;
 using platform::testutil::MakeArchive;
 
-// A finding as one line of text: "entry: message", notes marked.
+// The findings as the text list shows them, each line without its end.
 std::vector<std::string> findingsOf(std::string_view archiveBytes,
                                     const std::string& type) {
   std::vector<std::string> lines;
-  checkArchiveBytes(
-      archiveBytes, type, "backup." + type, [&](const finding& found) {
-        const bool note = found.what == finding::kind::kNote;
-        lines.push_back((note ? "(note) " : "") + std::string(found.entry) +
-                        ": " + found.message.Message());
-      });
+  checkArchiveBytes(archiveBytes, type, "backup." + type,
+                    [&](const finding& found) {
+                      std::string line = findingLine(found);
+                      line.pop_back();
+                      lines.push_back(std::move(line));
+                    });
   return lines;
 }
 
@@ -96,21 +98,26 @@ TEST(CheckArchiveTest, TheVersionGateAndTheConfigurationFailApartAndGoOn) {
   }
 }
 
-std::string accountJSON(const std::string& name) {
-  return R"({"Email":"a@example.com","Name":")" + name + R"("})";
-}
-
-// A certificate record holding pem; the key is never read.
-std::string certificateJSON(const std::string& pem) {
-  return R"({"Domain":{"Main":"example.com"},"Certificate":")" +
-         platform::testutil::EncodeBase64(pem) +
-         R"(","Key":"bm90IGEga2V5","AccountName":"prod"})";
-}
-
-// The end-to-end tests' certificates.
+// The end-to-end tests' certificates and keys.
 std::string fixture(const std::string& name) {
   return platform::testutil::ReadFile("../tests/testdata/" + name);
 }
+
+// An account with its PKCS #1 key.
+std::string accountJSON(const std::string& name) {
+  return R"({"Email":"a@example.com","PrivateKey":")" +
+         platform::testutil::EncodeBase64(fixture("account.der")) +
+         R"(","Name":")" + name + R"("})";
+}
+
+// A certificate record holding pem and the key of ec.crt.
+std::string certificateJSON(const std::string& pem,
+                            const std::string& key = fixture("ec.key")) {
+  return R"({"Domain":{"Main":"example.com"},"Certificate":")" +
+         platform::testutil::EncodeBase64(pem) + R"(","Key":")" +
+         platform::testutil::EncodeBase64(key) + R"(","AccountName":"prod"})";
+}
+
 std::string goodCertificate() { return certificateJSON(fixture("ec.crt")); }
 // Data that holds no PEM block.
 std::string undecodableCertificate() {
@@ -145,12 +152,12 @@ TEST(CheckArchiveTest, CertificatesOfNoAccountAreNotedLastInNameOrder) {
   };
   const std::vector<std::string> notes = {
       "acme/prod/certificates/b.json: " + kUndecodable,
-      "(note) acme/old/certificates/x.json: note: not migrated: no account "
-      "is named \"old\"",
-      "(note) acme/old/certificates/y.json: note: not migrated: no account "
-      "is named \"old\"",
-      "(note) acme/zz/certificates/b.json: note: not migrated: no account is "
-      "named \"zz\"",
+      "acme/old/certificates/x.json: note: not migrated: no account is "
+      "named \"old\"",
+      "acme/old/certificates/y.json: note: not migrated: no account is "
+      "named \"old\"",
+      "acme/zz/certificates/b.json: note: not migrated: no account is named "
+      "\"zz\"",
   };
   for (std::string type : {"tar", "zip"}) {
     EXPECT_EQ(notes, findingsOf(MakeArchive(type, entries), type)) << type;
@@ -239,10 +246,11 @@ TEST(CheckArchiveTest, AnArchiveCutShortEndsTheListAtTheCut) {
       {"acme/prod/certificates/b.json", undecodableCertificate()},
   };
   const std::string tar = MakeArchive("tar", entries);
-  // Inside the header of the last entry: a tar of 512-byte blocks, each
-  // entry here a header and one block of content. The certificates before
-  // it are neither checked nor noted.
-  const std::string cut = tar.substr(0, 12 * 512 + 100);
+  // Inside the header of the last entry, which starts with its name. The
+  // certificates before it are neither checked nor noted.
+  const size_t lastHeader = tar.rfind("acme/prod/certificates/b.json");
+  ASSERT_EQ(0u, lastHeader % 512);
+  const std::string cut = tar.substr(0, lastHeader + 100);
   EXPECT_EQ((std::vector<std::string>{
                 "acme/broken/account.json: unable to read ACME resources from "
                 "archive: unable to unmarshal old ACME account: unexpected "

@@ -1,19 +1,42 @@
 // acme-migrate-check: lists every entry of a v1 backup archive that would
-// stop acme-migrate, with the message it would stop with, and the
-// certificates it would leave out. It writes no file.
+// stop acme-migrate, with the message it would stop with, what the v2
+// cluster would not serve, and the certificates it would leave out. It
+// writes no file.
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/check.h"
 #include "check/report.h"
+#include "platform/errors/errors.h"
 #include "platform/flag/flag.h"
 #include "platform/process/core_dumps.h"
 
 namespace {
 
-void write(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+namespace errors = platform::errors;
+
+// Standard output, each write checked: once one fails, nothing more is
+// written and the list is known to be cut short.
+class listOutput {
+ public:
+  void write(std::string_view text) {
+    if (failed_) return;
+    failed_ = std::fwrite(text.data(), 1, text.size(), stdout) != text.size();
+  }
+  // Whether everything written reached the stream's file.
+  bool whole() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  bool failed_ = false;
+};
+
+void writeError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 }  // namespace
@@ -23,33 +46,59 @@ int main(int argc, char** argv) {
   // into a core file, which would land in the working folder.
   platform::process::DisableCoreDumps();
   platform::flag::FlagSet flags(argc > 0 ? argv[0] : "acme-migrate-check");
-  flags.SetArguments("ARCHIVE");
+  flags.SetArguments("[flags] ARCHIVE");
+  std::string* archivePath = flags.String(
+      "archive", "", "v1 archive to check (or give it as ARCHIVE)");
+  std::string* format = flags.String(
+      "format", "text",
+      "how to write the list: text, or json for one object a line");
+  std::string* failOn = flags.String("fail-on", "failure",
+                                     "what gives exit status 1: failure, or "
+                                     "warning to count warnings as failures");
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (flags.Parse(args)) return 2;
   // Fail writes the message and the usage; its error adds nothing here.
-  if (flags.Args().empty()) {
+  const std::vector<std::string>& rest = flags.Args();
+  if (!archivePath->empty() && !rest.empty()) {
+    static_cast<void>(flags.Fail("unexpected argument: " + rest[0]));
+    return 2;
+  }
+  if (archivePath->empty() && rest.empty()) {
     static_cast<void>(flags.Fail("missing archive argument"));
     return 2;
   }
-  if (flags.Args().size() > 1) {
-    static_cast<void>(flags.Fail("unexpected argument: " + flags.Args()[1]));
+  if (rest.size() > 1) {
+    static_cast<void>(flags.Fail("unexpected argument: " + rest[1]));
     return 2;
   }
+  if (*format != "text" && *format != "json") {
+    static_cast<void>(flags.Fail("invalid value " + errors::Quote(*format) +
+                                 " for flag -format: text or json"));
+    return 2;
+  }
+  if (*failOn != "failure" && *failOn != "warning") {
+    static_cast<void>(flags.Fail("invalid value " + errors::Quote(*failOn) +
+                                 " for flag -fail-on: failure or warning"));
+    return 2;
+  }
+  const bool json = *format == "json";
+  const std::string path = archivePath->empty() ? rest[0] : *archivePath;
 
-  size_t failures = 0, notes = 0;
-  check::checkArchive(flags.Args()[0], [&](const check::finding& found) {
-    const bool note = found.what == check::finding::kind::kNote;
-    ++(note ? notes : failures);
-    write(stdout, check::findingLine(found.entry, found.message.Message()));
+  listOutput out;
+  check::findingCounts counts;
+  check::checkArchive(path, [&](const check::finding& found) {
+    counts.add(found);
+    out.write(json ? check::findingJson(found) : check::findingLine(found));
   });
+  if (json) out.write(check::countsJson(counts));
   // A list cut short must not pass for a whole one.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    write(stderr,
-          platform::errors::New("unable to write the list to standard output")
-                  .Message() +
-              "\n");
+  if (!out.whole()) {
+    writeError(
+        errors::New("unable to write the list to standard output").Message() +
+        "\n");
     return 1;
   }
-  write(stderr, check::summaryLine(failures, notes));
-  return failures > 0 ? 1 : 0;
+  if (!json) writeError(check::summaryLine(counts));
+  const bool warningsFail = *failOn == "warning";
+  return counts.failures > 0 || (warningsFail && counts.warnings > 0) ? 1 : 0;
 }

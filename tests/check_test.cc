@@ -44,11 +44,28 @@ std::string accountJSON(const std::string& name) {
          name + R"("})";
 }
 
-// A certificate record holding the PEM text pem.
-std::string certificateJSON(const std::string& pem, const std::string& owner) {
+// A certificate record holding the PEM texts pem and key.
+std::string certificateJSON(const std::string& pem, const std::string& owner,
+                            const std::string& key = ReadFixture("ec.key")) {
   return R"({"Domain":{"Main":"www.example.com"},"Certificate":")" +
-         base64(pem) + R"(","Key":")" + base64(ReadFixture("ec.key")) +
-         R"(","AccountName":")" + owner + R"("})";
+         base64(pem) + R"(","Key":")" + base64(key) + R"(","AccountName":")" +
+         owner + R"("})";
+}
+
+// The lines of the checker's list that are not warnings: the certificates
+// of the table are made from fixtures whose keys they mostly no longer
+// match.
+std::string withoutWarnings(const std::string& list) {
+  std::string kept;
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t end = list.find('\n', start);
+    const std::string line = list.substr(start, end - start + 1);
+    if (line.find(": warning: ") == std::string::npos) kept += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return kept;
 }
 
 // A v1 backup that migrates: one account, prod, with two certificates.
@@ -60,7 +77,7 @@ Entries cleanEntries() {
       {"acme/prod/certificates/ec.json",
        certificateJSON(ReadFixture("ec.crt"), "prod")},
       {"acme/prod/certificates/rsa.json",
-       certificateJSON(ReadFixture("rsa.crt"), "prod")},
+       certificateJSON(ReadFixture("rsa.crt"), "prod", ReadFixture("rsa.key"))},
   };
 }
 
@@ -195,8 +212,8 @@ TEST(CheckTest, EveryFailureIsListedWhereTheToolStopsAtTheFirst) {
                 "acme/prod/certificates/z.json: " + certificateFailure + "\n",
             checker.out);
   EXPECT_EQ(
-      "3 entries would stop the migration; 0 certificates would not be "
-      "migrated\n",
+      "3 entries would stop the migration; 0 warnings; 0 certificates would "
+      "not be migrated\n",
       checker.err);
 
   // The tool gives each message in turn, as each failure before it is
@@ -287,7 +304,7 @@ TEST(CheckTest, TheCheckerListsEveryRefusedRowOfTheCertificateTable) {
   Scene scene("backup.tar", MakeArchive("tar", entries));
   const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
   EXPECT_EQ(1, checker.status);
-  EXPECT_EQ(expected, checker.out);
+  EXPECT_EQ(expected, withoutWarnings(checker.out));
 }
 
 // The tool migrates every accepted row, each with its expiry as written.
@@ -319,7 +336,7 @@ TEST(CheckTest, TheToolMigratesEveryAcceptedRowOfTheCertificateTable) {
   }
   const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
   EXPECT_EQ(0, checker.status);
-  EXPECT_EQ("", checker.out);
+  EXPECT_EQ("", withoutWarnings(checker.out));
 }
 
 // Each refused row, among good certificates, stops the tool with the
@@ -336,14 +353,15 @@ TEST(CheckTest, EachRefusedRowOfTheCertificateTableStopsTheTool) {
 
 // The fixtures as they are pass, so each case above fails by its edit alone.
 TEST(CheckTest, TheFixturesThemselvesMigrate) {
-  for (const char* fixture : {"rsa.crt", "ec.crt", "ed25519.crt"}) {
+  for (const std::string fixture : {"rsa", "ec", "ed25519"}) {
     namespace der = platform::testutil::der;
     const std::string pem = platform::testutil::PemBlock(
         "CERTIFICATE", der::Encode(der::Parse(platform::testutil::PemBlockDer(
-                           ReadFixture(fixture)))));
+                           ReadFixture(fixture + ".crt")))));
     Entries entries = cleanEntries();
-    entries.emplace_back("acme/prod/certificates/fixture.json",
-                         certificateJSON(pem, "prod"));
+    entries.emplace_back(
+        "acme/prod/certificates/fixture.json",
+        certificateJSON(pem, "prod", ReadFixture(fixture + ".key")));
     Scene scene("backup.zip", MakeArchive("zip", entries));
     EXPECT_EQ(0, runTool({"--archive", "backup.zip"}, scene.dir.path()).status)
         << fixture;
@@ -361,8 +379,8 @@ TEST(CheckTest, ACleanArchiveListsNothingAndExitsZero) {
     EXPECT_EQ(0, checker.status) << type;
     EXPECT_EQ("", checker.out) << type;
     EXPECT_EQ(
-        "0 entries would stop the migration; 0 certificates would not be "
-        "migrated\n",
+        "0 entries would stop the migration; 0 warnings; 0 certificates "
+        "would not be migrated\n",
         checker.err);
     EXPECT_EQ(before, scene.names());
     // The tool agrees: it migrates the archive.
@@ -384,25 +402,191 @@ TEST(CheckTest, ACertificateOfNoAccountIsANoteAndExitsZero) {
       "named \"old\"\n",
       checker.out);
   EXPECT_EQ(
-      "0 entries would stop the migration; 1 certificate would not be "
-      "migrated\n",
+      "0 entries would stop the migration; 0 warnings; 1 certificate would "
+      "not be migrated\n",
       checker.err);
 }
 
+// The PEM text of a key made from DER, as an RSA key's block.
+std::string rsaKeyPem(const std::string& der) {
+  return platform::testutil::PemBlock("RSA PRIVATE KEY", der);
+}
+
+// An archive with one thing damaged, what the checker lists for it, and
+// what the tool does with it, which the damage must not change.
+struct DamagedCase {
+  std::string name;
+  std::string bytes;  // a tar archive, backup.tar
+  std::string list;   // the checker's standard output
+  int checkerStatus;
+  std::string toolFailure;  // the tool's message; empty when it migrates
+  std::string entry;        // when it migrates: a record of the v2 archive
+  std::string notAfter;     // and that record's NotAfter
+};
+
+// What the cluster will not serve, and what the tool leaves out, each said
+// by its cause; the tool migrates as it always has.
+TEST(CheckTest, EachDamageIsListedWithItsCause) {
+  const std::string ec = ReadFixture("ec.crt");
+  const std::string rsa = ReadFixture("rsa.crt");
+  std::string damagedFirst = ec;
+  damagedFirst.replace(damagedFirst.find("-----BEGIN CERTIFICATE-----"), 27,
+                       "-----BEGIN CERTIFICATE----");
+  const std::string entry = "acme/prod/certificates/bad.json";
+  const std::string warning = entry + ": warning: ";
+  const std::string v2Entry = "acme/prod-http/bad.json";
+  Entries cutAccount = cleanEntries();
+  cutAccount.emplace_back("acme/mail/account.json", R"({"Email":"mail@exa)");
+  for (const char* id : {"a", "b", "c"}) {
+    cutAccount.emplace_back(
+        "acme/mail/certificates/" + std::string(id) + ".json",
+        certificateJSON(rsa, "mail", ReadFixture("rsa.key")));
+  }
+  std::string gzip;
+  {
+    TempDir dir;
+    WriteFile(dir.file("backup.tar"), MakeArchive("tar", cleanEntries()));
+    gzip = platform::testutil::RunCommand("gzip -c '" + dir.file("backup.tar") +
+                                          "'")
+               .output;
+  }
+  const DamagedCase cases[] = {
+      {"a key of another certificate, of the same kind",
+       MakeArchive(
+           "tar", with(cleanEntries(), entry,
+                       certificateJSON(rsa, "prod",
+                                       rsaKeyPem(ReadFixture("account.der"))))),
+       warning +
+           "the cluster will not serve this certificate: its key does not "
+           "pair with the certificate of PEM block 1: tls: private key does "
+           "not match public key\n",
+       0, "", v2Entry, "2029-03-20T01:32:45Z"},
+      {"a key of another kind",
+       MakeArchive("tar",
+                   with(cleanEntries(), entry, certificateJSON(rsa, "prod"))),
+       warning +
+           "the cluster will not serve this certificate: its key does not "
+           "pair with the certificate of PEM block 1: tls: private key type "
+           "does not match public key type\n",
+       0, "", v2Entry, "2029-03-20T01:32:45Z"},
+      {"a key that does not parse",
+       MakeArchive("tar",
+                   with(cleanEntries(), entry,
+                        certificateJSON(ec, "prod",
+                                        "-----BEGIN EC PRIVATE KEY-----\nYWJj\n"
+                                        "-----END EC PRIVATE KEY-----\n"))),
+       warning +
+           "the cluster will not serve this certificate: its key does not "
+           "parse: tls: failed to parse private key\n",
+       0, "", v2Entry, "2036-12-13T01:32:45Z"},
+      {"a damaged first block, then another certificate",
+       MakeArchive("tar", with(cleanEntries(), entry,
+                               certificateJSON(damagedFirst + rsa, "prod"))),
+       warning +
+           "the first PEM block of the certificate is not well formed and "
+           "is passed over: NotAfter is that of PEM block 2\n" +
+           warning +
+           "the cluster will not serve this certificate: its key does not "
+           "pair with the certificate of PEM block 2: tls: private key type "
+           "does not match public key type\n",
+       0, "", v2Entry, "2029-03-20T01:32:45Z"},
+      {"an account key that does not parse",
+       MakeArchive("tar",
+                   with(cleanEntries(), "acme/prod/account.json",
+                        R"({"Email":"a@example.com","PrivateKey":")" +
+                            base64("not a key") + R"(","Name":"prod"})")),
+       "acme/prod/account.json: warning: the cluster cannot use this "
+       "account: its private key does not parse: x509: failed to parse PKCS "
+       "#1 private key: malformed or unsupported key\n",
+       0, "", "acme/prod-http/account.json", ""},
+      {"an account without a key",
+       MakeArchive("tar", with(cleanEntries(), "acme/prod/account.json",
+                               R"({"Email":"a@example.com","Name":"prod"})")),
+       "acme/prod/account.json: warning: the cluster cannot use this "
+       "account: it has no private key\n",
+       0, "", "acme/prod-http/account.json", ""},
+      {"an account cut short, with its certificates",
+       MakeArchive("tar", cutAccount),
+       "acme/mail/account.json: unable to read ACME resources from archive: "
+       "unable to unmarshal old ACME account: unexpected end of JSON input\n"
+       "acme/mail/account.json: note: not migrated, as this account's entry "
+       "fails above: 3 certificates\n",
+       1,
+       "unable to read ACME resources from archive: unable to unmarshal old "
+       "ACME account: unexpected end of JSON input",
+       "", ""},
+      {"a gzip file named .tar", gzip,
+       "backup.tar: unable to get archive version: unable to read version "
+       "file: tar: invalid tar header\n",
+       1,
+       "unable to get archive version: unable to read version file: tar: "
+       "invalid tar header",
+       "", ""},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene("backup.tar", c.bytes);
+    const RunResult checker = runChecker({"backup.tar"}, scene.dir.path());
+    EXPECT_EQ(c.list, checker.out);
+    EXPECT_EQ(c.checkerStatus, checker.status);
+
+    const RunResult tool =
+        runTool({"--archive", "backup.tar"}, scene.dir.path());
+    if (!c.toolFailure.empty()) {
+      EXPECT_EQ(1, tool.status);
+      EXPECT_EQ(c.toolFailure, fatalMessage(tool.err));
+      scene.expectEarlierOutputs();
+      continue;
+    }
+    ASSERT_EQ(0, tool.status) << tool.err;
+    std::string record;
+    for (const auto& [name, content] :
+         readArchive("tar", ReadFile(scene.dir.file("backup-v2.tar")))) {
+      if (name == c.entry) record = content;
+    }
+    ASSERT_FALSE(record.empty()) << c.entry;
+    if (!c.notAfter.empty()) {
+      EXPECT_NE(std::string::npos,
+                record.find("\"NotAfter\":\"" + c.notAfter + "\""))
+          << record;
+    }
+  }
+}
+
+std::string checkerBinary() {
+  return std::string(std::getenv("ACME_MIGRATE_BIN")) + "-check";
+}
+
 TEST(CheckTest, CommandLineErrorsPrintTheUsageAndExitTwo) {
-  const std::string binary =
-      std::string(std::getenv("ACME_MIGRATE_BIN")) + "-check";
+  const std::string binary = checkerBinary();
   const std::string usage =
-      "Usage of " + binary + ":\n  " + binary + " ARCHIVE\n";
+      "Usage of " + binary + ":\n  " + binary +
+      " [flags] ARCHIVE\n"
+      "  -archive string\n"
+      "    \tv1 archive to check (or give it as ARCHIVE)\n"
+      "  -fail-on string\n"
+      "    \twhat gives exit status 1: failure, or warning to count warnings "
+      "as failures (default \"failure\")\n"
+      "  -format string\n"
+      "    \thow to write the list: text, or json for one object a line "
+      "(default \"text\")\n";
   struct Case {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
       {{}, "missing archive argument\n"},
+      {{"--format", "json"}, "missing archive argument\n"},
       {{"a.tar", "b.tar"}, "unexpected argument: b.tar\n"},
+      {{"--archive", "a.tar", "b.tar"}, "unexpected argument: b.tar\n"},
       {{"a.tar", "-x"}, "unexpected argument: -x\n"},
+      {{"a.tar", "--format", "json"}, "unexpected argument: --format\n"},
       {{"-x", "a.tar"}, "flag provided but not defined: -x\n"},
       {{"---x"}, "bad flag syntax: ---x\n"},
+      {{"--archive"}, "flag needs an argument: -archive\n"},
+      {{"--format", "xml", "a.tar"},
+       "invalid value \"xml\" for flag -format: text or json\n"},
+      {{"--fail-on=note", "a.tar"},
+       "invalid value \"note\" for flag -fail-on: failure or warning\n"},
       {{"-h"}, ""},
       {{"--help", "a.tar"}, ""},
   };
@@ -416,18 +600,113 @@ TEST(CheckTest, CommandLineErrorsPrintTheUsageAndExitTwo) {
   EXPECT_TRUE(FolderNames(dir.path()).empty());
 }
 
-// A list that cannot be written whole must not pass for a short one.
-TEST(CheckTest, AListThatCannotBeWrittenIsAFailure) {
+// The archive is named as acme-migrate takes it, with one or two dashes,
+// "=" or a separate value, or as the one argument.
+TEST(CheckTest, TheArchiveIsNamedAsTheToolTakesIt) {
   Scene scene("backup.tar",
               MakeArchive("tar", with(cleanEntries(), "version", "2")));
-  const std::string checker =
-      std::string(std::getenv("ACME_MIGRATE_BIN")) + "-check";
-  const platform::testutil::CommandResult run = platform::testutil::RunCommand(
-      "cd '" + scene.dir.path() + "' && '" + checker +
-      "' backup.tar >/dev/full 2>'" + scene.dir.file("stderr") + "'; echo $?");
-  EXPECT_EQ("1\n", run.output);
-  EXPECT_EQ("unable to write the list to standard output\n",
-            ReadFile(scene.dir.file("stderr")));
+  const std::string line =
+      "version: this tool only accepts v1 backup archives\n";
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--archive", "backup.tar"},
+                                             {"-archive", "backup.tar"},
+                                             {"--archive=backup.tar"},
+                                             {"-archive=backup.tar"},
+                                             {"backup.tar"}}) {
+    const RunResult checker = runChecker(args, scene.dir.path());
+    EXPECT_EQ(1, checker.status) << args[0];
+    EXPECT_EQ(line, checker.out) << args[0];
+  }
+}
+
+// A backup with a failure, two warnings and a note: each of them as one
+// JSON object a line, then the counts; nothing on standard error.
+TEST(CheckTest, TheJsonListGivesEachFindingAndTheCounts) {
+  Entries entries = cleanEntries();
+  entries.emplace_back("acme/prod/certificates/bad.json",
+                       certificateJSON("no PEM block", "prod"));
+  entries.emplace_back(
+      "acme/prod/certificates/other.json",
+      certificateJSON(ReadFixture("rsa.crt"), "prod", ReadFixture("ec.key")));
+  entries.emplace_back(
+      "acme/prod/certificates/unkeyed.json",
+      certificateJSON(ReadFixture("ec.crt"), "prod", "no key"));
+  entries.emplace_back("acme/old/certificates/x7k9.json",
+                       certificateJSON(ReadFixture("ec.crt"), "old"));
+  Scene scene("backup.zip", MakeArchive("zip", entries));
+  const RunResult checker = runChecker(
+      {"--format", "json", "--archive", "backup.zip"}, scene.dir.path());
+  EXPECT_EQ(1, checker.status);
+  EXPECT_EQ("", checker.err);
+  EXPECT_EQ(
+      "{\"entry\":\"acme/prod/certificates/bad.json\",\"kind\":\"failure\","
+      "\"message\":\"unable to generate new archive: unable to parse old ACME "
+      "certificate: unable to decode certificate\"}\n"
+      "{\"entry\":\"acme/prod/certificates/other.json\",\"kind\":\"warning\","
+      "\"message\":\"the cluster will not serve this certificate: its key "
+      "does not pair with the certificate of PEM block 1: tls: private key "
+      "type does not match public key type\"}\n"
+      "{\"entry\":\"acme/prod/certificates/unkeyed.json\",\"kind\":"
+      "\"warning\",\"message\":\"the cluster will not serve this "
+      "certificate: its key does not parse: tls: failed to find any PEM data "
+      "in key input\"}\n"
+      "{\"entry\":\"acme/old/certificates/x7k9.json\",\"kind\":\"note\","
+      "\"message\":\"not migrated: no account is named \\\"old\\\"\"}\n"
+      "{\"failures\":1,\"warnings\":2,\"notes\":1,"
+      "\"certificatesNotMigrated\":1}\n",
+      checker.out);
+}
+
+// Warnings count as failures for the status only when asked to; they never
+// change what the tool does.
+TEST(CheckTest, WarningsFailTheStatusOnlyWhenAskedTo) {
+  Scene scene(
+      "backup.tar",
+      MakeArchive("tar",
+                  with(cleanEntries(), "acme/prod/certificates/rsa.json",
+                       certificateJSON(ReadFixture("rsa.crt"), "prod"))));
+  EXPECT_EQ(0, runChecker({"backup.tar"}, scene.dir.path()).status);
+  EXPECT_EQ(0,
+            runChecker({"--fail-on", "failure", "backup.tar"}, scene.dir.path())
+                .status);
+  const RunResult strict =
+      runChecker({"--fail-on=warning", "backup.tar"}, scene.dir.path());
+  EXPECT_EQ(1, strict.status);
+  EXPECT_EQ(
+      "0 entries would stop the migration; 1 warning; 0 certificates would "
+      "not be migrated\n",
+      strict.err);
+  EXPECT_EQ(0, runTool({"--archive", "backup.tar"}, scene.dir.path()).status);
+}
+
+// A list that cannot be written whole must not pass for a short one,
+// whether it fits the stream's buffer (one line) or not (thousands of
+// notes), and in either format.
+TEST(CheckTest, AListThatCannotBeWrittenIsAFailure) {
+  Entries many = cleanEntries();
+  for (int i = 0; i < 3000; ++i) {
+    many.emplace_back("acme/old/certificates/c" + std::to_string(i) + ".json",
+                      R"({"Certificate":"eA=="})");
+  }
+  const std::string longList = MakeArchive("tar", many);
+  const std::string oneLine =
+      MakeArchive("tar", with(cleanEntries(), "version", "2"));
+  for (const std::string* bytes : {&oneLine, &longList}) {
+    for (const std::string format : {"text", "json"}) {
+      Scene scene("backup.tar", *bytes);
+      const platform::testutil::CommandResult run =
+          platform::testutil::RunCommand(
+              "cd '" + scene.dir.path() + "' && '" + checkerBinary() +
+              "' --format " + format + " backup.tar >/dev/full 2>'" +
+              scene.dir.file("stderr") + "'; echo $?");
+      EXPECT_EQ("1\n", run.output) << format << " " << bytes->size();
+      EXPECT_EQ("unable to write the list to standard output\n",
+                ReadFile(scene.dir.file("stderr")));
+    }
+  }
+  // The long list is longer than any stream's buffer.
+  Scene scene("backup.tar", longList);
+  EXPECT_LT(100000u, runChecker({"backup.tar"}, scene.dir.path()).out.size());
 }
 
 TEST(CheckTest, AnArchiveNamedWithADashFollowsTheEndOfFlags) {

@@ -763,7 +763,8 @@ std::vector<std::string> lines(const std::string& text) {
 
 // The lines a documented session shows after the command line that starts
 // with prompt (or is prompt, where no count is asked for), up to the next
-// prompt or the closing line end; "\-" of the manual page read as "-".
+// prompt or the closing line end; "\-" of the manual page read as "-",
+// "\e" as "\".
 // The number in "head -n N" comes back in count.
 std::vector<std::string> sessionOutput(const std::string& document,
                                        const std::string& prompt,
@@ -774,6 +775,10 @@ std::vector<std::string> sessionOutput(const std::string& document,
   for (std::string line : lines(document)) {
     for (size_t at; (at = line.find("\\-")) != std::string::npos;) {
       line.replace(at, 2, "-");
+    }
+    for (size_t at = 0; (at = line.find("\\e", at)) != std::string::npos;
+         ++at) {
+      line.replace(at, 2, "\\");
     }
     if (inside && (line.starts_with("$ ") || line == end)) break;
     if (inside) shown.push_back(line);
@@ -872,7 +877,8 @@ struct CheckerSession {
   int status = -1;
 };
 
-CheckerSession runChecker(const std::string& name, const std::string& bytes) {
+CheckerSession runChecker(const std::string& name, const std::string& bytes,
+                          const std::string& options = "") {
   // The checker is built beside the tool.
   const char* tool = std::getenv("ACME_MIGRATE_BIN");
   EXPECT_NE(nullptr, tool);
@@ -882,8 +888,8 @@ CheckerSession runChecker(const std::string& name, const std::string& bytes) {
   platform::testutil::TempDir scratch;
   const fs::path dir = scratch.path();
   platform::testutil::WriteFile((dir / name).string(), bytes);
-  const std::string command = "cd '" + dir.string() + "' && '" + binary +
-                              "' '" + name + "' >stdout 2>stderr";
+  const std::string command = "cd '" + dir.string() + "' && '" + binary + "' " +
+                              options + "'" + name + "' >stdout 2>stderr";
   CheckerSession session;
   const int status = std::system(command.c_str());
   session.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -916,39 +922,67 @@ TEST(DocsTest, TheCheckerExampleOfTheSampleMatchesTheChecker) {
   expectCheckerSession("acme-migrate-check sample-v1.tar", session.printed);
 }
 
-// The example of a damaged backup is what the checker prints for the backup
-// it describes: an account entry cut short, a certificate whose RSA modulus
-// is 0, a certificate in a directory that is no account's name.
-TEST(DocsTest, TheCheckerExampleOfADamagedBackupMatchesTheChecker) {
+// The backup that the examples of a damaged backup describe: an account
+// entry cut short whose directory holds two certificates, a certificate
+// whose RSA modulus is 0, a certificate with the key of one of another
+// kind, a certificate in a directory that is no account's name.
+std::string damagedBackup() {
   namespace der = platform::testutil::der;
   const std::string config =
       R"({"ACME":{"HTTPChallenge":{"EntryPoint":"web"}}})";
-  const auto certificate = [](const std::string& pem) {
+  const auto certificate = [](const std::string& pem,
+                              const std::string& key = "rsa.key") {
     return R"({"Domain":{"Main":"www.example.com"},"Certificate":")" +
            platform::testutil::EncodeBase64(pem) + R"(","Key":")" +
            platform::testutil::EncodeBase64(
-               platform::testutil::ReadFixture("rsa.key")) +
+               platform::testutil::ReadFixture(key)) +
            R"(","AccountName":"prod"})";
   };
   const std::string good = platform::testutil::ReadFixture("rsa.crt");
   der::Node refused = der::Parse(platform::testutil::PemBlockDer(good));
   der::EditRsaKey(refused, [](der::Node& key) { key[0] = der::Integer(0); });
+  const std::string account =
+      R"({"Email":"a@example.com","PrivateKey":")" +
+      platform::testutil::EncodeBase64(
+          platform::testutil::ReadFixture("account.der")) +
+      R"(","Name":"prod"})";
   const platform::testutil::Entries entries = {
       {"version", "1"},
       {"config.json", config},
-      {"acme/prod/account.json", R"({"Email":"a@example.com","Name":"prod"})"},
+      {"acme/prod/account.json", account},
       {"acme/prod/certificates/abc.json",
        certificate(
            platform::testutil::PemBlock("CERTIFICATE", der::Encode(refused)))},
       {"acme/prod/certificates/def.json", certificate(good)},
+      {"acme/prod/certificates/ghi.json", certificate(good, "ec.key")},
       {"acme/staging/account.json", R"({"Email":"a@exam)"},
+      {"acme/staging/certificates/s1.json", certificate(good)},
+      {"acme/staging/certificates/s2.json", certificate(good)},
       {"acme/old/certificates/x7k9.json", certificate(good)},
   };
-  const CheckerSession session =
-      runChecker("backup.zip", platform::testutil::MakeZip(entries));
+  return platform::testutil::MakeZip(entries);
+}
+
+// The example of a damaged backup is what the checker prints for the backup
+// it describes.
+TEST(DocsTest, TheCheckerExampleOfADamagedBackupMatchesTheChecker) {
+  const CheckerSession session = runChecker("backup.zip", damagedBackup());
   EXPECT_EQ(1, session.status);
   ASSERT_FALSE(session.printed.empty());
   expectCheckerSession("acme-migrate-check backup.zip", session.printed);
+}
+
+// And as JSON, which the manual page shows.
+TEST(DocsTest, TheCheckerJsonExampleMatchesTheChecker) {
+  const CheckerSession session =
+      runChecker("backup.zip", damagedBackup(), "--format json --archive ");
+  EXPECT_EQ(1, session.status);
+  ASSERT_FALSE(session.printed.empty());
+  EXPECT_EQ(session.printed,
+            sessionOutput(readFile(sourceRoot() / "docs/acme-migrate-check.1"),
+                          "$ acme-migrate-check --format json --archive "
+                          "backup.zip",
+                          ".EE"));
 }
 
 }  // namespace

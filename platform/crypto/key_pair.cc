@@ -118,31 +118,44 @@ bool SameKey(const PublicKey& a, const PublicKey& b) {
 
 }  // namespace
 
-errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem,
-                           size_t* leafBlock) {
-  size_t leaf = 0;
-  auto leafDer = LeafDer(certPem, leaf);
-  if (leafBlock != nullptr) *leafBlock = leaf;
-  if (!leafDer) return leafDer.error();
+KeyPairVerdict JudgeKeyPair(std::string_view certPem, std::string_view keyPem) {
+  KeyPairVerdict verdict;
+  const auto refuse = [&verdict](KeyPairFault fault, errors::Error reason) {
+    verdict.fault = fault;
+    verdict.reason = std::move(reason);
+    return verdict;
+  };
+  auto leafDer = LeafDer(certPem, verdict.leafBlock);
+  if (!leafDer) return refuse(KeyPairFault::kCertificate, leafDer.error());
   auto keyDer = KeyDer(keyPem);
-  if (!keyDer) return keyDer.error();
+  if (!keyDer) return refuse(KeyPairFault::kKey, keyDer.error());
 
   auto certificate = ParseCertificateDer(*leafDer);
-  if (!certificate) return certificate.error();
+  if (!certificate) {
+    return refuse(KeyPairFault::kCertificate, certificate.error());
+  }
   auto key = ParseAnyPrivateKeyDer(*keyDer);
-  if (!key) return key.error();
+  if (!key) return refuse(KeyPairFault::kKey, key.error());
 
   const PublicKey& publicKey = certificate->publicKey;
   if (publicKey.algorithm == KeyAlgorithm::kOther) {
-    return errors::New("tls: unknown public key algorithm");
+    return refuse(KeyPairFault::kMismatch,
+                  errors::New("tls: unknown public key algorithm"));
   }
   if (key->Algorithm() != publicKey.algorithm) {
-    return errors::New("tls: private key type does not match public key type");
+    return refuse(
+        KeyPairFault::kMismatch,
+        errors::New("tls: private key type does not match public key type"));
   }
   if (!SameKey(publicKey, key->PublicPart())) {
-    return errors::New("tls: private key does not match public key");
+    return refuse(KeyPairFault::kMismatch,
+                  errors::New("tls: private key does not match public key"));
   }
-  return {};
+  return verdict;
+}
+
+errors::Error CheckKeyPair(std::string_view certPem, std::string_view keyPem) {
+  return JudgeKeyPair(certPem, keyPem).reason;
 }
 
 }  // namespace platform::crypto

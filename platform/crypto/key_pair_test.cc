@@ -99,23 +99,32 @@ TEST(CheckKeyPairTest, GivesThePlaceOfTheCertificateTheKeyWasHeldAgainst) {
   const struct {
     const char* name;
     std::string certificate;
+    std::string key;
     std::string reason;
     size_t leafBlock;
+    KeyPairFault fault;
   } cases[] = {
-      {"the leaf first", chain, "", 1},
-      {"a key block before the leaf", ReadFixture("rsa.pkcs1.pem") + chain, "",
-       2},
-      {"the leaf's BEGIN line damaged", damaged,
-       "tls: private key type does not match public key type", 2},
-      {"no certificate", "no PEM at all",
-       "tls: failed to find any PEM data in certificate input", 0},
+      {"the leaf first", chain, leafKey, "", 1, KeyPairFault::kNone},
+      {"a key block before the leaf", ReadFixture("rsa.pkcs1.pem") + chain,
+       leafKey, "", 2, KeyPairFault::kNone},
+      {"the leaf's BEGIN line damaged", damaged, leafKey,
+       "tls: private key type does not match public key type", 2,
+       KeyPairFault::kMismatch},
+      {"a key that does not parse", chain,
+       "-----BEGIN EC PRIVATE KEY-----\nYWJj\n-----END EC PRIVATE KEY-----\n",
+       "tls: failed to parse private key", 1, KeyPairFault::kKey},
+      {"no key", chain, "", "tls: failed to find any PEM data in key input", 1,
+       KeyPairFault::kKey},
+      {"no certificate", "no PEM at all", leafKey,
+       "tls: failed to find any PEM data in certificate input", 0,
+       KeyPairFault::kCertificate},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    size_t leafBlock = 99;
-    EXPECT_EQ(c.reason,
-              CheckKeyPair(c.certificate, leafKey, &leafBlock).Message());
-    EXPECT_EQ(c.leafBlock, leafBlock);
+    const KeyPairVerdict verdict = JudgeKeyPair(c.certificate, c.key);
+    EXPECT_EQ(c.reason, verdict.reason.Message());
+    EXPECT_EQ(c.leafBlock, verdict.leafBlock);
+    EXPECT_EQ(c.fault, verdict.fault);
   }
 }
 

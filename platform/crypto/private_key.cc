@@ -1,30 +1,34 @@
 #include "platform/crypto/private_key.h"
 
-#include <openssl/core_names.h>
 #include <openssl/err.h>
-#include <openssl/obj_mac.h>
-#include <openssl/objects.h>
-#include <openssl/rsa.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 
 #include <climits>
 #include <string>
 
+#include "platform/crypto/algorithm_identifier.h"
+#include "platform/crypto/curves.h"
 #include "platform/crypto/der.h"
 #include "platform/crypto/library_init.h"
 #include "platform/crypto/openssl_error.h"
 #include "platform/crypto/openssl_handles.h"
 
-// The type-specific forms are read with the library's own d2i functions and
-// their keys' accessors, which OpenSSL 3 deprecates but keeps: its decoders
-// call the very same d2i functions behind a lookup that costs fifty times
-// the decode, and a check that pairs a hundred thousand keys pays that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-
 namespace platform::crypto {
 namespace {
 
 namespace errors = platform::errors;
+
+// The keys are read with the DER reader: the library's decoders of
+// OpenSSL 3 cost fifty times the reading, behind their lookup, and a check
+// that pairs a hundred thousand keys pays that.
+
+constexpr const char* kMalformed = "malformed or unsupported key";
+
+errors::Error Failure(const char* form, const char* fault) {
+  return errors::New(std::string("x509: failed to parse ") + form +
+                     " private key: " + fault);
+}
 
 // The three encodings are told apart by the element after the leading
 // version INTEGER of their SEQUENCE.
@@ -35,152 +39,182 @@ enum class KeyForm : uint8_t {
 };
 
 // What reading der as the given form finds wrong before its content is
-// decoded: nullptr when der is one SEQUENCE of that form, with nothing
-// after it.
+// read: nullptr when der is one SEQUENCE of that form, with nothing after
+// it.
 const char* ShapeFault(std::string_view der, KeyForm form) {
   der::Reader whole(der);
   der::Reader fields = whole.Enter(der::kSequence);
   fields.Read(der::kInteger);
   const der::Element next = fields.ReadAny();
-  if (!whole.ok() || next.tag != static_cast<uint8_t>(form)) {
-    return "malformed or unsupported key";
-  }
+  if (!whole.ok() || next.tag != static_cast<uint8_t>(form)) return kMalformed;
   return whole.More() ? "trailing data" : nullptr;
 }
 
-std::string BignumBytes(const BIGNUM* number) {
-  std::string bytes(static_cast<size_t>(BN_num_bytes(number)), '\0');
-  BN_bn2bin(number, reinterpret_cast<unsigned char*>(bytes.data()));
-  return bytes;
-}
-
-PublicKey RsaPublicPart(const RSA* rsa) {
-  const BIGNUM* modulus = nullptr;
-  const BIGNUM* exponent = nullptr;
-  RSA_get0_key(rsa, &modulus, &exponent, nullptr);
-  PublicKey key;
+// RSAPrivateKey ::= SEQUENCE { version, modulus, publicExponent,
+//   privateExponent, prime1, prime2, exponent1, exponent2, coefficient,
+//   otherPrimeInfos OtherPrimeInfos OPTIONAL }: the last of version 1 only.
+const char* ReadRsaKey(std::string_view der, PublicKey& key) {
+  der::Reader whole(der);
+  der::Reader fields = whole.Enter(der::kSequence);
+  const std::string_view version = fields.SmallInteger();
+  const std::string_view modulus = fields.Integer();
+  const std::string_view exponent = fields.Integer();
+  for (int i = 0; i < 6; ++i) fields.Integer();
+  const bool multiPrime = version == "\x01";
+  if (multiPrime) fields.Read(der::kSequence);
+  fields.Finish();
+  if (!whole.ok() || (version != std::string_view("\0", 1) && !multiPrime) ||
+      !der::IntegerIsPositive(modulus) || !der::IntegerIsPositive(exponent)) {
+    return kMalformed;
+  }
+  if (whole.More()) return "trailing data";
   key.algorithm = KeyAlgorithm::kRsa;
-  if (modulus != nullptr) key.modulus = BignumBytes(modulus);
-  if (exponent != nullptr) key.exponent = BignumBytes(exponent);
-  return key;
+  key.modulus = modulus;
+  key.exponent = exponent;
+  return nullptr;
 }
 
-// The curve's short name and the point, uncompressed, as a certificate
-// writes them.
-PublicKey EcPublicPart(const EC_KEY* ec) {
-  PublicKey key;
-  key.algorithm = KeyAlgorithm::kEc;
-  const EC_GROUP* group = EC_KEY_get0_group(ec);
-  const EC_POINT* point = EC_KEY_get0_public_key(ec);
-  if (group == nullptr || point == nullptr) return key;
-  if (const char* name = OBJ_nid2sn(EC_GROUP_get_curve_name(group))) {
-    key.curve = name;
-  }
-  key.point.resize(EC_POINT_point2oct(
-      group, point, POINT_CONVERSION_UNCOMPRESSED, nullptr, 0, nullptr));
-  EC_POINT_point2oct(group, point, POINT_CONVERSION_UNCOMPRESSED,
-                     reinterpret_cast<unsigned char*>(key.point.data()),
-                     key.point.size(), nullptr);
-  return key;
-}
-
-PublicKey PublicPartOf(const EVP_PKEY* pkey) {
-  switch (EVP_PKEY_get_base_id(pkey)) {
-    case EVP_PKEY_RSA:
-      return RsaPublicPart(EVP_PKEY_get0_RSA(pkey));
-    case EVP_PKEY_EC:
-      return EcPublicPart(EVP_PKEY_get0_EC_KEY(pkey));
-    case EVP_PKEY_ED25519: {
-      PublicKey key;
-      key.algorithm = KeyAlgorithm::kEd25519;
-      size_t length = 0;
-      if (EVP_PKEY_get_raw_public_key(pkey, nullptr, &length) == 1) {
-        key.point.resize(length);
-        EVP_PKEY_get_raw_public_key(
-            pkey, reinterpret_cast<unsigned char*>(key.point.data()), &length);
-      }
-      return key;
+// ECPrivateKey ::= SEQUENCE { version INTEGER (1), privateKey OCTET STRING,
+//   parameters [0] EXPLICIT ECParameters OPTIONAL,
+//   publicKey [1] EXPLICIT BIT STRING OPTIONAL }. The curve is named by the
+// parameters or, in PKCS #8, by the algorithm (curve); where both name one,
+// it is the same.
+const char* ReadEcKey(std::string_view der, const NamedCurve* curve,
+                      PublicKey& key) {
+  der::Reader whole(der);
+  der::Reader fields = whole.Enter(der::kSequence);
+  const std::string_view version = fields.SmallInteger();
+  const std::string_view scalar = fields.Read(der::kOctetString).content;
+  if (fields.NextIs(der::ContextConstructed(0))) {
+    const std::string_view named =
+        fields.Enter(der::ContextConstructed(0)).Oid();
+    const NamedCurve* parameters = whole.ok() ? CurveOf(named) : nullptr;
+    if (parameters == nullptr || (curve != nullptr && curve != parameters)) {
+      return kMalformed;
     }
-    default:
-      return {};
+    curve = parameters;
   }
+  der::BitString publicKey;
+  const bool withPublicKey = fields.NextIs(der::ContextConstructed(1));
+  if (withPublicKey)
+    publicKey = fields.Enter(der::ContextConstructed(1)).Bits();
+  fields.Finish();
+  if (!whole.ok() || version != "\x01" || curve == nullptr || scalar.empty() ||
+      (withPublicKey && publicKey.unusedBits != 0)) {
+    return kMalformed;
+  }
+  if (whole.More()) return "trailing data";
+  const std::optional<std::string> point =
+      withPublicKey ? UncompressedPoint(*curve, publicKey.bytes)
+                    : PublicPointOf(*curve, scalar);
+  if (!point) return kMalformed;
+  key.algorithm = KeyAlgorithm::kEc;
+  key.curve = curve->name;
+  key.point = *point;
+  return nullptr;
 }
 
-errors::Result<PrivateKey> Parsed(EvpPkeyPtr key) {
-  PublicKey publicPart = PublicPartOf(key.get());
+// The public half of an Ed25519 seed, from the library.
+const char* ReadEd25519Key(std::string_view privateKey, PublicKey& key) {
+  // CurvePrivateKey ::= OCTET STRING, inside the PKCS #8 OCTET STRING.
+  der::Reader whole(privateKey);
+  const std::string_view seed = whole.Read(der::kOctetString).content;
+  if (!whole.ok() || whole.More() || seed.size() != 32) return kMalformed;
+  InitLibrary();
+  EvpPkeyPtr pkey(EVP_PKEY_new_raw_private_key(
+      EVP_PKEY_ED25519, nullptr,
+      reinterpret_cast<const unsigned char*>(seed.data()), seed.size()));
+  size_t length = 0;
+  if (!pkey || EVP_PKEY_get_raw_public_key(pkey.get(), nullptr, &length) != 1) {
+    ERR_clear_error();
+    return kMalformed;
+  }
+  key.point.resize(length);
+  EVP_PKEY_get_raw_public_key(
+      pkey.get(), reinterpret_cast<unsigned char*>(key.point.data()), &length);
+  key.algorithm = KeyAlgorithm::kEd25519;
+  return nullptr;
+}
+
+// A PrivateKeyInfo of another algorithm, as the library reads it: a key
+// that parses, of no algorithm told apart here.
+const char* ReadOtherPkcs8Key(std::string_view der) {
+  InitLibrary();
+  if (der.size() > static_cast<size_t>(LONG_MAX)) return "too large";
+  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
+  Pkcs8InfoPtr info(
+      d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der.size())));
+  EvpPkeyPtr key(info ? EVP_PKCS82PKEY(info.get()) : nullptr);
   ERR_clear_error();
-  return PrivateKey(std::make_unique<KeyObject>(KeyObject{std::move(key)}),
-                    std::move(publicPart));
+  return key ? nullptr : "unsupported key algorithm";
+}
+
+// PrivateKeyInfo ::= SEQUENCE { version INTEGER, privateKeyAlgorithm
+//   AlgorithmIdentifier, privateKey OCTET STRING, attributes [0] OPTIONAL,
+//   publicKey [1] OPTIONAL }, the last of version 1 only.
+const char* ReadPkcs8Key(std::string_view der, PublicKey& key) {
+  der::Reader whole(der);
+  der::Reader fields = whole.Enter(der::kSequence);
+  const std::string_view version = fields.SmallInteger();
+  der::Reader identifier = fields.Enter(der::kSequence);
+  const AlgorithmIdentifier algorithm = ReadAlgorithmIdentifier(identifier);
+  const std::string_view privateKey = fields.Read(der::kOctetString).content;
+  if (fields.NextIs(der::ContextConstructed(0))) {
+    fields.Read(der::ContextConstructed(0));
+  }
+  const bool version2 = version == "\x01";
+  if (version2 && fields.NextIs(der::ContextPrimitive(1))) {
+    fields.Read(der::ContextPrimitive(1));
+  }
+  fields.Finish();
+  if (!whole.ok() || (version != std::string_view("\0", 1) && !version2)) {
+    return kMalformed;
+  }
+  if (der::SameOid(algorithm.oid, kRsaEncryption)) {
+    return ReadRsaKey(privateKey, key);
+  }
+  if (der::SameOid(algorithm.oid, kEcPublicKey)) {
+    const der::Element& parameters = algorithm.parameters;
+    const NamedCurve* curve =
+        parameters.tag == der::kOid &&
+                der::OidFault(parameters.content) == der::Fault::kNone
+            ? CurveOf(parameters.content)
+            : nullptr;
+    if (curve == nullptr) return kMalformed;
+    return ReadEcKey(privateKey, curve, key);
+  }
+  if (der::SameOid(algorithm.oid, kEd25519)) {
+    return ReadEd25519Key(privateKey, key);
+  }
+  return ReadOtherPkcs8Key(der);
+}
+
+errors::Result<PrivateKey> Read(std::string_view der, KeyForm form,
+                                const char* formName,
+                                const char* (*read)(std::string_view,
+                                                    PublicKey&)) {
+  PublicKey key;
+  const char* fault = ShapeFault(der, form);
+  if (fault == nullptr) fault = read(der, key);
+  if (fault != nullptr) return errors::Fail(Failure(formName, fault));
+  return PrivateKey(std::move(key));
 }
 
 }  // namespace
 
-PrivateKey::PrivateKey(std::unique_ptr<KeyObject> key, PublicKey publicPart)
-    : key_(std::move(key)), publicPart_(std::move(publicPart)) {}
-PrivateKey::PrivateKey(PrivateKey&&) noexcept = default;
-PrivateKey& PrivateKey::operator=(PrivateKey&&) noexcept = default;
-PrivateKey::~PrivateKey() = default;
-
 errors::Result<PrivateKey> ParsePkcs1PrivateKeyDer(std::string_view der) {
-  InitLibrary();
-  const std::string failure = "x509: failed to parse PKCS #1 private key";
-  if (const char* fault = ShapeFault(der, KeyForm::kPkcs1)) {
-    return errors::Fail(errors::New(failure + ": " + fault));
-  }
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-  RsaPtr rsa(
-      d2i_RSAPrivateKey(nullptr, &cursor, static_cast<long>(der.size())));
-  EvpPkeyPtr key(EVP_PKEY_new());
-  if (!rsa || !key || EVP_PKEY_assign_RSA(key.get(), rsa.get()) != 1) {
-    return errors::Fail(errors::New(
-        failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
-  }
-  static_cast<void>(rsa.release());  // the key owns it now
-  return Parsed(std::move(key));
+  return Read(der, KeyForm::kPkcs1, "PKCS #1", ReadRsaKey);
 }
 
-// The decoder of OpenSSL 3.0 also takes type-specific forms when asked for
-// PrivateKeyInfo, so the structure is the library's PKCS #8 parser's, once
-// the shape is known to be PKCS #8.
 errors::Result<PrivateKey> ParsePkcs8PrivateKeyDer(std::string_view der) {
-  InitLibrary();
-  const std::string failure = "x509: failed to parse PKCS #8 private key";
-  if (const char* fault = ShapeFault(der, KeyForm::kPkcs8)) {
-    return errors::Fail(errors::New(failure + ": " + fault));
-  }
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-  Pkcs8InfoPtr info(
-      d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(der.size())));
-  if (!info) {
-    return errors::Fail(errors::New(
-        failure + ": " + TakeOpenSslReason("malformed PrivateKeyInfo")));
-  }
-  EvpPkeyPtr key(EVP_PKCS82PKEY(info.get()));
-  if (!key) {
-    return errors::Fail(errors::New(
-        failure + ": " + TakeOpenSslReason("unsupported key algorithm")));
-  }
-  return Parsed(std::move(key));
+  return Read(der, KeyForm::kPkcs8, "PKCS #8", ReadPkcs8Key);
 }
 
 errors::Result<PrivateKey> ParseEcPrivateKeyDer(std::string_view der) {
-  InitLibrary();
-  const std::string failure = "x509: failed to parse EC private key";
-  if (const char* fault = ShapeFault(der, KeyForm::kSec1)) {
-    return errors::Fail(errors::New(failure + ": " + fault));
-  }
-  const auto* cursor = reinterpret_cast<const unsigned char*>(der.data());
-  EcKeyPtr ec(
-      d2i_ECPrivateKey(nullptr, &cursor, static_cast<long>(der.size())));
-  EvpPkeyPtr key(EVP_PKEY_new());
-  if (!ec || !key || EVP_PKEY_assign_EC_KEY(key.get(), ec.get()) != 1) {
-    return errors::Fail(errors::New(
-        failure + ": " + TakeOpenSslReason("malformed or unsupported key")));
-  }
-  static_cast<void>(ec.release());  // the key owns it now
-  return Parsed(std::move(key));
+  return Read(der, KeyForm::kSec1, "EC",
+              [](std::string_view key, PublicKey& out) {
+                return ReadEcKey(key, nullptr, out);
+              });
 }
 
 }  // namespace platform::crypto
-
-#pragma GCC diagnostic pop

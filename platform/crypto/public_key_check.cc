@@ -1,68 +1,14 @@
 #include "platform/crypto/public_key_check.h"
 
-#include <openssl/err.h>
-#include <openssl/obj_mac.h>
-
-#include <array>
 #include <string>
 
 #include "platform/crypto/algorithm_identifier.h"
-#include "platform/crypto/library_init.h"
-#include "platform/crypto/openssl_handles.h"
+#include "platform/crypto/curves.h"
 
 namespace platform::crypto {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Algorithm OIDs, as content bytes.
-constexpr std::string_view kRsaEncryption =
-    "\x2A\x86\x48\x86\xF7\x0D\x01\x01\x01"sv;  // 1.2.840.113549.1.1.1
-constexpr std::string_view kEcPublicKey =
-    "\x2A\x86\x48\xCE\x3D\x02\x01"sv;                    // 1.2.840.10045.2.1
-constexpr std::string_view kEd25519 = "\x2B\x65\x70"sv;  // 1.3.101.112
-constexpr std::string_view kDsa =
-    "\x2A\x86\x48\xCE\x38\x04\x01"sv;  // 1.2.840.10040.4.1
-
-struct NamedCurve {
-  std::string_view oid;
-  int nid;
-  const char* name;  // the library's name of the curve
-  size_t fieldBytes;
-};
-constexpr std::array<NamedCurve, 4> kCurves = {{
-    {"\x2B\x81\x04\x00\x21"sv, NID_secp224r1, SN_secp224r1,
-     28},  // 1.3.132.0.33
-    {"\x2A\x86\x48\xCE\x3D\x03\x01\x07"sv, NID_X9_62_prime256v1,
-     SN_X9_62_prime256v1, 32},  // 1.2.840.10045.3.1.7
-    {"\x2B\x81\x04\x00\x22"sv, NID_secp384r1, SN_secp384r1,
-     48},  // 1.3.132.0.34
-    {"\x2B\x81\x04\x00\x23"sv, NID_secp521r1, SN_secp521r1,
-     66},  // 1.3.132.0.35
-}};
-
-// The groups of the four curves, made once for the process: making one
-// costs far more than checking a point on it. Null when the library could
-// not make it.
-const EC_GROUP* CurveGroup(size_t curve) {
-  static const std::array<EcGroupPtr, kCurves.size()> groups = [] {
-    InitLibrary();
-    std::array<EcGroupPtr, kCurves.size()> made;
-    for (size_t i = 0; i < kCurves.size(); ++i) {
-      made[i].reset(EC_GROUP_new_by_curve_name(kCurves[i].nid));
-    }
-    ERR_clear_error();
-    return made;
-  }();
-  return groups[curve].get();
-}
-
-// A point of each curve and a big-number context that every check on this
-// thread decodes into, so that a check allocates nothing once they exist.
-struct PointScratch {
-  BnCtxPtr context{BN_CTX_new()};
-  std::array<EcPointPtr, kCurves.size()> points;
-};
 
 // The key's bytes: the BIT STRING's bits, right-aligned. Keys are made of
 // whole bytes, so only an odd encoder leaves unused bits, which shift the
@@ -116,49 +62,23 @@ Refusal InvalidEcKey(const char* detail) {
   return {{"invalid elliptic curve public key", detail}};
 }
 
-Refusal CheckEcPoint(size_t curve, std::string_view point) {
-  if (point.empty() || point[0] != 0x04) {
-    return InvalidEcKey("point is not in uncompressed form");
-  }
-  if (point.size() != 1 + 2 * kCurves[curve].fieldBytes) {
-    return InvalidEcKey("point has the wrong length for its curve");
-  }
-  const EC_GROUP* group = CurveGroup(curve);
-  thread_local PointScratch scratch;
-  EcPointPtr& decoded = scratch.points[curve];
-  if (group != nullptr && !decoded) decoded.reset(EC_POINT_new(group));
-  if (group == nullptr || !decoded || !scratch.context) {
-    ERR_clear_error();
-    return InvalidEcKey("curve not available");
-  }
-  // Decoding checks that the coordinates lie in the field and on the curve.
-  if (EC_POINT_oct2point(group, decoded.get(),
-                         reinterpret_cast<const unsigned char*>(point.data()),
-                         point.size(), scratch.context.get()) != 1) {
-    ERR_clear_error();
-    return InvalidEcKey("point is not on the curve");
-  }
-  return {};
-}
-
 Refusal CheckEcKey(const AlgorithmIdentifier& algorithm, std::string_view key,
                    PublicKey* out) {
   const der::Element& parameters = algorithm.parameters;
-  if (parameters.tag == der::kOid &&
-      der::OidFault(parameters.content) == der::Fault::kNone) {
-    for (size_t curve = 0; curve < kCurves.size(); ++curve) {
-      if (!der::SameOid(parameters.content, kCurves[curve].oid)) continue;
-      if (Refusal refusal = CheckEcPoint(curve, key)) return refusal;
-      if (out != nullptr) {
-        out->algorithm = KeyAlgorithm::kEc;
-        out->curve = kCurves[curve].name;
-        out->point = key;
-      }
-      return {};
-    }
-  }
+  const NamedCurve* curve =
+      parameters.tag == der::kOid &&
+              der::OidFault(parameters.content) == der::Fault::kNone
+          ? CurveOf(parameters.content)
+          : nullptr;
   // Absent, NULL, explicit curve parameters or another named curve.
-  return {{"unsupported elliptic curve"}};
+  if (curve == nullptr) return {{"unsupported elliptic curve"}};
+  if (const char* fault = PointFault(*curve, key)) return InvalidEcKey(fault);
+  if (out != nullptr) {
+    out->algorithm = KeyAlgorithm::kEc;
+    out->curve = curve->name;
+    out->point = key;
+  }
+  return {};
 }
 
 Refusal CheckEd25519Key(const AlgorithmIdentifier& algorithm,
