@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "check/report.h"
-
 #include <string>
 #include <vector>
 
+#include "check/report.h"
 #include "platform/testutil/archives.h"
 #include "platform/testutil/files.h"
 #include "platform/testutil/pem.h"
@@ -259,6 +258,41 @@ TEST(CheckArchiveTest, AnArchiveCutShortEndsTheListAtTheCut) {
                 "unable to read next file in archive: unexpected EOF",
             }),
             findingsOf(cut, "tar"));
+}
+
+// The certificates of a directory whose own account entry fails are one
+// note for that entry, with their count; a failing account entry of another
+// folder explains no directory, whose certificates are noted each.
+TEST(CheckArchiveTest, TheCertificatesOfAFailedAccountAreOneNote) {
+  const Entries entries = {
+      {"version", "1"},
+      {"config.json", kConfig},
+      {"acme/mail/account.json", "{\"Email\":"},
+      {"acme/mail/certificates/a.json", goodCertificate()},
+      {"backup/account.json", "{\"Email\":"},
+      {"acme/old/certificates/b.json", goodCertificate()},
+  };
+  const std::string accountFailure =
+      ": unable to read ACME resources from archive: unable to unmarshal old "
+      "ACME account: unexpected end of JSON input";
+  EXPECT_EQ((std::vector<std::string>{
+                "acme/mail/account.json" + accountFailure,
+                "backup/account.json" + accountFailure,
+                "acme/mail/account.json: note: not migrated, as this "
+                "account's entry fails above: 1 certificate",
+                "acme/old/certificates/b.json: note: not migrated: no account "
+                "is named \"old\"",
+            }),
+            findingsOf(MakeArchive("zip", entries), "zip"));
+}
+
+// An archive that no step can read is one failure, the version gate's,
+// under the archive's name: not one per step that reads it.
+TEST(CheckArchiveTest, AnArchiveThatCannotBeReadAtAllIsOneFailure) {
+  EXPECT_EQ(std::vector<std::string>{"backup.tar: unable to get archive "
+                                     "version: unable to read version file: "
+                                     "tar: invalid tar header"},
+            findingsOf(std::string(1024, 'x'), "tar"));
 }
 
 TEST(CheckArchiveTest, AFileThatCannotBeReadIsGivenForItsPath) {
