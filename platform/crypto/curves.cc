@@ -96,6 +96,14 @@ const NamedCurve* CurveOf(std::string_view oid) {
   return nullptr;
 }
 
+const NamedCurve* CurveOfParameters(const der::Element& parameters) {
+  if (parameters.tag != der::kOid ||
+      der::OidFault(parameters.content) != der::Fault::kNone) {
+    return nullptr;
+  }
+  return CurveOf(parameters.content);
+}
+
 const char* PointFault(const NamedCurve& curve, std::string_view point) {
   if (point.empty() || point[0] != 0x04) {
     return "point is not in uncompressed form";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/crypto/der.h"
+
 namespace platform::crypto {
 
 struct NamedCurve {
@@ -19,6 +21,11 @@ struct NamedCurve {
 // The curve that a well-formed OBJECT IDENTIFIER names, compared by its
 // arcs; nullptr for any other.
 const NamedCurve* CurveOf(std::string_view oid);
+
+// The curve that an EC key's algorithm parameters name: an OBJECT
+// IDENTIFIER of one of the curves; nullptr for anything else (none, NULL,
+// explicit parameters, another curve).
+const NamedCurve* CurveOfParameters(const der::Element& parameters);
 
 // Why point is not an uncompressed point of the curve: 04, then X and Y of
 // the curve's size, both in its field, on the curve; nullptr when it is.

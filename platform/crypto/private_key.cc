@@ -174,12 +174,7 @@ const char* ReadPkcs8Key(std::string_view der, PublicKey& key) {
     return ReadRsaKey(privateKey, key);
   }
   if (der::SameOid(algorithm.oid, kEcPublicKey)) {
-    const der::Element& parameters = algorithm.parameters;
-    const NamedCurve* curve =
-        parameters.tag == der::kOid &&
-                der::OidFault(parameters.content) == der::Fault::kNone
-            ? CurveOf(parameters.content)
-            : nullptr;
+    const NamedCurve* curve = CurveOfParameters(algorithm.parameters);
     if (curve == nullptr) return kMalformed;
     return ReadEcKey(privateKey, curve, key);
   }

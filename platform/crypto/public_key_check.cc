@@ -64,13 +64,7 @@ Refusal InvalidEcKey(const char* detail) {
 
 Refusal CheckEcKey(const AlgorithmIdentifier& algorithm, std::string_view key,
                    PublicKey* out) {
-  const der::Element& parameters = algorithm.parameters;
-  const NamedCurve* curve =
-      parameters.tag == der::kOid &&
-              der::OidFault(parameters.content) == der::Fault::kNone
-          ? CurveOf(parameters.content)
-          : nullptr;
-  // Absent, NULL, explicit curve parameters or another named curve.
+  const NamedCurve* curve = CurveOfParameters(algorithm.parameters);
   if (curve == nullptr) return {{"unsupported elliptic curve"}};
   if (const char* fault = PointFault(*curve, key)) return InvalidEcKey(fault);
   if (out != nullptr) {
