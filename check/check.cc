@@ -1,6 +1,5 @@
 #include "check/check.h"
 
-#include <map>
 #include <set>
 
 #include "check/report.h"

@@ -32,6 +32,32 @@ int64_t TakeArc(std::string_view content, size_t& at) {
   return -1;
 }
 
+Fault IntegerFault(std::string_view content) {
+  if (content.empty()) return Fault::kEmptyInteger;
+  // Nine leading bits all equal: the first byte only repeats the sign.
+  if (content.size() >= 2) {
+    const uint8_t first = Byte(content, 0);
+    const bool secondHigh = (Byte(content, 1) & 0x80) != 0;
+    if ((first == 0x00 && !secondHigh) || (first == 0xFF && secondHigh)) {
+      return Fault::kNonMinimalInteger;
+    }
+  }
+  return Fault::kNone;
+}
+
+Fault BitStringFault(std::string_view content) {
+  if (content.empty()) return Fault::kInvalidBitString;
+  const uint8_t unusedBits = Byte(content, 0);
+  if (unusedBits > 7) return Fault::kInvalidBitString;
+  if (content.size() == 1) {
+    return unusedBits == 0 ? Fault::kNone : Fault::kInvalidBitString;
+  }
+  const uint8_t unusedMask = static_cast<uint8_t>((1u << unusedBits) - 1);
+  return (Byte(content, content.size() - 1) & unusedMask) == 0
+             ? Fault::kNone
+             : Fault::kInvalidBitString;
+}
+
 }  // namespace
 
 const char* FaultText(Fault fault) {
@@ -68,32 +94,6 @@ const char* FaultText(Fault fault) {
       return "invalid OBJECT IDENTIFIER";
   }
   return "unknown fault";
-}
-
-Fault IntegerFault(std::string_view content) {
-  if (content.empty()) return Fault::kEmptyInteger;
-  // Nine leading bits all equal: the first byte only repeats the sign.
-  if (content.size() >= 2) {
-    const uint8_t first = Byte(content, 0);
-    const bool secondHigh = (Byte(content, 1) & 0x80) != 0;
-    if ((first == 0x00 && !secondHigh) || (first == 0xFF && secondHigh)) {
-      return Fault::kNonMinimalInteger;
-    }
-  }
-  return Fault::kNone;
-}
-
-Fault BitStringFault(std::string_view content) {
-  if (content.empty()) return Fault::kInvalidBitString;
-  const uint8_t unusedBits = Byte(content, 0);
-  if (unusedBits > 7) return Fault::kInvalidBitString;
-  if (content.size() == 1) {
-    return unusedBits == 0 ? Fault::kNone : Fault::kInvalidBitString;
-  }
-  const uint8_t unusedMask = static_cast<uint8_t>((1u << unusedBits) - 1);
-  return (Byte(content, content.size() - 1) & unusedMask) == 0
-             ? Fault::kNone
-             : Fault::kInvalidBitString;
 }
 
 Fault OidFault(std::string_view content) {

@@ -65,10 +65,8 @@ struct BitString {
   std::string_view bytes;  // after the unused-bits count
 };
 
-// The content rules, for content read as a whole elsewhere: kNone when the
-// content is one of that type.
-Fault IntegerFault(std::string_view content);
-Fault BitStringFault(std::string_view content);
+// The OBJECT IDENTIFIER rule, for content read as a whole elsewhere (an
+// algorithm's parameters): kNone when the content is one.
 Fault OidFault(std::string_view content);
 
 // Whether the content of a well-formed INTEGER is above zero.

@@ -25,6 +25,10 @@ namespace errors = platform::errors;
 
 constexpr const char* kMalformed = "malformed or unsupported key";
 
+// The contents of the version INTEGERs the forms use.
+constexpr std::string_view kVersion0("\0", 1);
+constexpr std::string_view kVersion1("\x01", 1);
+
 errors::Error Failure(const char* form, const char* fault) {
   return errors::New(std::string("x509: failed to parse ") + form +
                      " private key: " + fault);
@@ -60,10 +64,10 @@ const char* ReadRsaKey(std::string_view der, PublicKey& key) {
   const std::string_view modulus = fields.Integer();
   const std::string_view exponent = fields.Integer();
   for (int i = 0; i < 6; ++i) fields.Integer();
-  const bool multiPrime = version == "\x01";
+  const bool multiPrime = version == kVersion1;
   if (multiPrime) fields.Read(der::kSequence);
   fields.Finish();
-  if (!whole.ok() || (version != std::string_view("\0", 1) && !multiPrime) ||
+  if (!whole.ok() || (version != kVersion0 && !multiPrime) ||
       !der::IntegerIsPositive(modulus) || !der::IntegerIsPositive(exponent)) {
     return kMalformed;
   }
@@ -99,8 +103,8 @@ const char* ReadEcKey(std::string_view der, const NamedCurve* curve,
   if (withPublicKey)
     publicKey = fields.Enter(der::ContextConstructed(1)).Bits();
   fields.Finish();
-  if (!whole.ok() || version != "\x01" || curve == nullptr || scalar.empty() ||
-      (withPublicKey && publicKey.unusedBits != 0)) {
+  if (!whole.ok() || version != kVersion1 || curve == nullptr ||
+      scalar.empty() || (withPublicKey && publicKey.unusedBits != 0)) {
     return kMalformed;
   }
   if (whole.More()) return "trailing data";
@@ -162,12 +166,12 @@ const char* ReadPkcs8Key(std::string_view der, PublicKey& key) {
   if (fields.NextIs(der::ContextConstructed(0))) {
     fields.Read(der::ContextConstructed(0));
   }
-  const bool version2 = version == "\x01";
+  const bool version2 = version == kVersion1;
   if (version2 && fields.NextIs(der::ContextPrimitive(1))) {
     fields.Read(der::ContextPrimitive(1));
   }
   fields.Finish();
-  if (!whole.ok() || (version != std::string_view("\0", 1) && !version2)) {
+  if (!whole.ok() || (version != kVersion0 && !version2)) {
     return kMalformed;
   }
   if (der::SameOid(algorithm.oid, kRsaEncryption)) {
