@@ -140,4 +140,8 @@ if(acme_other_linkage)
   endforeach()
   list(GET ACME_STATIC_PROGRAMS 0 ACME_STATIC_BINARY)
   list(GET ACME_REFERENCE_PROGRAMS 0 ACME_REFERENCE_BINARY)
+  # Every form at once, for the checks that scripts/test runs on them.
+  add_custom_target(program-forms)
+  add_dependencies(program-forms ${ACME_STATIC_PROGRAMS}
+    ${ACME_REFERENCE_PROGRAMS} ${ACME_TRAPPED_PROGRAMS})
 endif()
