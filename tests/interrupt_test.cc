@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -136,30 +138,80 @@ std::string callBeforeSignal(const std::string& log, const std::string& call) {
 const std::vector<std::string> kOutputsAndInput = {"backup-v2.tar", "in.tar",
                                                    "partial-static-conf.yaml"};
 
-class InterruptTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(platform::testutil::HaveTool("strace"))
-        << "strace is needed (scripts/setup test)";
-    input_ = new std::string(MakeArchive("tar", largeInput()));
+// Why strace cannot put the signals in, or empty when it can: not on PATH
+// is one cause, on PATH but unable to trace (ptrace refused in a container,
+// a stub) is another.
+std::string whyStraceCannotTrace() {
+  if (!platform::testutil::HaveTool("strace")) {
+    const char* path = std::getenv("PATH");
+    return "strace is not installed: it is not on PATH (" +
+           std::string(path ? path : "") + "); scripts/setup test installs it";
+  }
+  const platform::testutil::CommandResult probe =
+      platform::testutil::RunCommand("strace -o /dev/null -- /bin/true 2>&1");
+  if (probe.status != 0) {
+    return "strace is installed but cannot trace: `strace -- /bin/true` "
+           "exits with status " +
+           std::to_string(probe.status) + ": " + probe.output;
+  }
+  return "";
+}
+
+// What every case needs: the input, and the outputs of an uninterrupted run
+// on it; or why the cases cannot run.
+struct Suite {
+  std::string cause;  // empty when the cases can run
+  std::string input;
+  Reference reference;
+};
+
+Suite prepareSuite() {
+  Suite suite;
+  suite.cause = whyStraceCannotTrace();
+  if (!suite.cause.empty()) return suite;
+  try {
+    suite.input = MakeArchive("tar", largeInput());
     TempDir dir;
-    WriteFile(dir.file("in.tar"), *input_);
+    WriteFile(dir.file("in.tar"), suite.input);
     const auto run =
         testing_harness::runTool({"--archive", "in.tar"}, dir.path());
-    ASSERT_EQ(0, run.status) << run.err;
-    ASSERT_EQ(kPrinted, run.out);
-    reference_ =
-        new Reference{readArchive("tar", ReadFile(dir.file("backup-v2.tar"))),
-                      ReadFile(dir.file("partial-static-conf.yaml"))};
+    if (run.status != 0) {
+      suite.cause = "the reference run, untraced, ends with status " +
+                    std::to_string(run.status) + ": " + run.err;
+      return suite;
+    }
+    if (run.out != kPrinted) {
+      suite.cause = "the reference run, untraced, prints\n" + run.out +
+                    "instead of\n" + kPrinted;
+      return suite;
+    }
+    suite.reference = {readArchive("tar", ReadFile(dir.file("backup-v2.tar"))),
+                       ReadFile(dir.file("partial-static-conf.yaml"))};
+  } catch (const std::exception& e) {
+    suite.cause = std::string("the reference run: ") + e.what();
   }
-  static void TearDownTestSuite() {
-    delete input_;
-    delete reference_;
+  // A fixture or an output that could not be read has failed the case that
+  // made the suite; the others fail for it too.
+  if (suite.cause.empty() && ::testing::Test::HasFailure()) {
+    suite.cause = "the input or the reference run's outputs could not be read";
+  }
+  return suite;
+}
+
+class InterruptTest : public ::testing::Test {
+ protected:
+  // Made by the first case that runs, for all of them, and not in
+  // SetUpTestSuite: a failure there only marks every case skipped, which
+  // CTest counts as passed. Here each case fails with the cause.
+  static const Suite& suite() {
+    static const Suite made = prepareSuite();
+    return made;
   }
 
   // A folder with the input and the outputs of an earlier run.
   void SetUp() override {
-    WriteFile(dir_.file("in.tar"), *input_);
+    if (!suite().cause.empty()) FAIL() << suite().cause;
+    WriteFile(dir_.file("in.tar"), suite().input);
     WriteFile(dir_.file("backup-v2.tar"), kEarlierArchive);
     WriteFile(dir_.file("partial-static-conf.yaml"), kEarlierConfig);
   }
@@ -167,14 +219,14 @@ class InterruptTest : public ::testing::Test {
   // Each output is the earlier one or the complete new one, as expected.
   void expectOutputs(bool newArchive, bool newConfig) const {
     EXPECT_EQ(kOutputsAndInput, FolderNames(dir_.path()));
-    EXPECT_EQ(*input_, ReadFile(dir_.file("in.tar")));
+    EXPECT_EQ(suite().input, ReadFile(dir_.file("in.tar")));
     const std::string archive = ReadFile(dir_.file("backup-v2.tar"));
     if (newArchive) {
-      EXPECT_EQ(reference_->archive, readArchive("tar", archive));
+      EXPECT_EQ(suite().reference.archive, readArchive("tar", archive));
     } else {
       EXPECT_EQ(kEarlierArchive, archive);
     }
-    EXPECT_EQ(newConfig ? reference_->config : kEarlierConfig,
+    EXPECT_EQ(newConfig ? suite().reference.config : kEarlierConfig,
               ReadFile(dir_.file("partial-static-conf.yaml")));
   }
 
@@ -184,13 +236,8 @@ class InterruptTest : public ::testing::Test {
            line.find("<" + dir_.path() + "/") != std::string::npos;
   }
 
-  static std::string* input_;
-  static Reference* reference_;
   TempDir dir_;
 };
-
-std::string* InterruptTest::input_ = nullptr;
-Reference* InterruptTest::reference_ = nullptr;
 
 // What the call a signal is put at acts on.
 enum class Target {
