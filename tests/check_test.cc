@@ -3,6 +3,8 @@
 // and the checker lists that entry with the same message; neither leaves a
 // file behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "platform/testutil/pem.h"
 #include "platform/testutil/temp_dir.h"
 #include "tests/harness.h"
+#include "tests/limits.h"
 
 namespace {
 
@@ -714,6 +717,57 @@ TEST(CheckTest, AnArchiveNamedWithADashFollowsTheEndOfFlags) {
   const RunResult checker = runChecker({"--", "-backup.tar"}, scene.dir.path());
   EXPECT_EQ(0, checker.status) << checker.err;
   EXPECT_EQ("", checker.out);
+}
+
+// Both programs clear their dumpable flag at start: the files of /proc/PID,
+// its memory (mem) among them, then belong to root, not to the user the run
+// is under, so that no other process of that user may read the keys in its
+// memory or trace it, and no core file is written even where core files go
+// to a program (a pipe in core_pattern), which ignores the size limit. They
+// also lower their core size limit to 0, for a machine that writes the core
+// files of processes that are not dumpable (fs.suid_dumpable 2). Each run
+// is held at the open of its archive, a FIFO, and looked at there. A
+// program that leaves both alone, started the same way, shows its user as
+// the owner and the limits it was given. The runs are under an unprivileged
+// user, nobody when the tests run as root: root's processes are root's
+// whatever the flag.
+TEST(CheckTest, NeitherProgramsMemoryIsOpenToItsUser) {
+  const char* tool = std::getenv("ACME_MIGRATE_BIN");
+  ASSERT_NE(nullptr, tool) << "ACME_MIGRATE_BIN is not set";
+  const struct Case {
+    std::string program;  // RunOptions::program
+    std::string path;     // what it runs, as its command line shows
+    std::vector<std::string> args;
+    bool dumpable;  // and its core size limits as the launcher set them
+  } cases[] = {
+      {"", tool, {"--archive", "backup.tar"}, false},
+      {"acme-migrate-check", checkerBinary(), {"backup.tar"}, false},
+      {"/bin/cat", "/bin/cat", {"backup.tar"}, true},
+  };
+  const uid_t user = testing_harness::unprivilegedUser();
+  ASSERT_NE(0u, user) << "no unprivileged user to run as";
+  const std::string archive = MakeArchive("tar", cleanEntries());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    // A program its user may not read is made not dumpable by exec itself.
+    struct stat binary {};
+    ASSERT_EQ(0, stat(c.path.c_str(), &binary));
+    ASSERT_TRUE((binary.st_mode & S_IROTH) != 0 ||
+                (binary.st_uid == user && (binary.st_mode & S_IRUSR) != 0))
+        << "user " << user
+        << " may not read it: exec alone would make the run not dumpable";
+    TempDir dir;
+    // Where the tool writes its outputs.
+    ASSERT_EQ(0, chown(dir.path().c_str(), user, static_cast<gid_t>(-1)));
+    const testing_harness::HeldRun run = testing_harness::runHeldAtInput(
+        c.args, dir.path(), "backup.tar", archive,
+        {.coreFiles = true, .unprivileged = true, .program = c.program});
+    EXPECT_EQ(c.path, run.program);
+    EXPECT_EQ(user, run.user);
+    EXPECT_EQ(c.dumpable ? user : 0u, run.owner);
+    EXPECT_EQ(c.dumpable ? "unlimited unlimited" : "0 0", run.coreLimits);
+    EXPECT_EQ(0, run.result.status) << run.result.err;
+  }
 }
 
 }  // namespace

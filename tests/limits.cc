@@ -1,6 +1,7 @@
 #include "tests/limits.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -174,12 +176,77 @@ std::string readToEnd(int fd) {
 
 }  // namespace
 
-RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
-                  const RunOptions& options) {
+// What a started run needs until it is waited for.
+struct StartedRun::State {
+  pid_t pid = -1;
+  bool waited = false;
+  Output standardOutput = Output::kFile;
+  bool errorsWithOutput = false;
+  std::string outPath;
+  std::string errPath;
+  int reading = -1;  // the test's end of a pipe or socket
+  std::unique_ptr<platform::testutil::TempDir> capture;  // the output files
+
+  ~State() {
+    if (reading >= 0) ::close(reading);
+  }
+};
+
+StartedRun::StartedRun(std::unique_ptr<State> state)
+    : state_(std::move(state)) {}
+StartedRun::StartedRun(StartedRun&& other) noexcept = default;
+
+StartedRun::~StartedRun() {
+  if (!state_ || state_->waited) return;
+  ::kill(state_->pid, SIGKILL);
+  int ignored = 0;
+  while (::waitpid(state_->pid, &ignored, 0) < 0 && errno == EINTR) {
+  }
+}
+
+pid_t StartedRun::pid() const { return state_->pid; }
+
+bool StartedRun::ended() const {
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(state_->pid), &info,
+               WEXITED | WNOHANG | WNOWAIT) != 0) {
+    throw std::runtime_error("waitid failed");
+  }
+  return info.si_pid != 0;
+}
+
+RunResult StartedRun::wait() {
+  State& state = *state_;
+  RunResult result;
+  if (state.reading >= 0) result.out = readToEnd(state.reading);
+  int waitStatus = 0;
+  while (::waitpid(state.pid, &waitStatus, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  state.waited = true;
+  if (WIFSIGNALED(waitStatus)) {
+    result.signal = WTERMSIG(waitStatus);
+    result.status = 128 + result.signal;
+  } else {
+    result.status = WEXITSTATUS(waitStatus);
+  }
+  if (state.standardOutput == Output::kFile) {
+    result.out = platform::testutil::ReadFile(state.outPath);
+  }
+  if (!state.errorsWithOutput) {
+    result.err = platform::testutil::ReadFile(state.errPath);
+  }
+  return result;
+}
+
+StartedRun startTool(const std::vector<std::string>& args,
+                     const std::string& cwd, const RunOptions& options) {
   const char* tool = std::getenv("ACME_MIGRATE_BIN");
   if (!tool) throw std::runtime_error("ACME_MIGRATE_BIN is not set");
   std::string binary = tool;
-  if (!options.program.empty()) {
+  if (options.program.find('/') != std::string::npos) {
+    binary = options.program;
+  } else if (!options.program.empty()) {
     binary = binary.substr(0, binary.rfind('/') + 1) + options.program;
   }
 
@@ -198,16 +265,18 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
       childEnvironment(sanitizerOptions(options));
   std::vector<char*> environmentPointers = pointersTo(environment);
 
-  platform::testutil::TempDir capture;
-  const std::string outPath =
-      options.outputFile.empty() ? capture.file("stdout") : options.outputFile;
-  const std::string errPath = capture.file("stderr");
+  auto state = std::make_unique<StartedRun::State>();
+  state->standardOutput = options.standardOutput;
+  state->errorsWithOutput = options.errorsWithOutput;
+  state->capture = std::make_unique<platform::testutil::TempDir>();
+  state->outPath = options.outputFile.empty() ? state->capture->file("stdout")
+                                              : options.outputFile;
+  state->errPath = state->capture->file("stderr");
   const Descriptor input = openOrThrow("/dev/null", O_RDONLY);
-  Descriptor output;   // the child's end
-  Descriptor reading;  // the test's end of a pipe or socket
+  Descriptor output;  // the child's end
   switch (options.standardOutput) {
     case Output::kFile:
-      output = openOrThrow(outPath, O_WRONLY | O_CREAT | O_TRUNC);
+      output = openOrThrow(state->outPath, O_WRONLY | O_CREAT | O_TRUNC);
       break;
     case Output::kDiscarded:
       output = openOrThrow("/dev/null", O_WRONLY);
@@ -215,7 +284,7 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
     case Output::kPipe: {
       int ends[2];
       if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-      reading = Descriptor(ends[0]);
+      state->reading = ends[0];
       output = Descriptor(ends[1]);
       break;
     }
@@ -224,14 +293,14 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
       if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         throw std::runtime_error("socketpair");
       }
-      reading = Descriptor(ends[0]);
+      state->reading = ends[0];
       output = Descriptor(ends[1]);
       break;
     }
   }
   Descriptor errors;
   if (!options.errorsWithOutput) {
-    errors = openOrThrow(errPath, O_WRONLY | O_CREAT | O_TRUNC);
+    errors = openOrThrow(state->errPath, O_WRONLY | O_CREAT | O_TRUNC);
   }
   const Child child{options,
                     cwd.c_str(),
@@ -242,30 +311,26 @@ RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                     output.get(),
                     options.errorsWithOutput ? output.get() : errors.get()};
 
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) child.exec();
-  // The child's end closes here, so that the read ends with the child.
-  output = Descriptor();
-  RunResult result;
-  if (reading.get() >= 0) result.out = readToEnd(reading.get());
-  int waitStatus = 0;
-  while (::waitpid(pid, &waitStatus, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  state->pid = ::fork();
+  if (state->pid < 0) throw std::runtime_error("fork failed");
+  if (state->pid == 0) child.exec();
+  // The child's ends close as this returns, so that a read of the pipe or
+  // socket ends with the child.
+  return StartedRun(std::move(state));
+}
+
+RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
+                  const RunOptions& options) {
+  return startTool(args, cwd, options).wait();
+}
+
+uid_t unprivilegedUser() {
+  if (::geteuid() != 0) return ::geteuid();
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) {
+    throw std::runtime_error("there is no user nobody to run as");
   }
-  if (WIFSIGNALED(waitStatus)) {
-    result.signal = WTERMSIG(waitStatus);
-    result.status = 128 + result.signal;
-  } else {
-    result.status = WEXITSTATUS(waitStatus);
-  }
-  if (options.standardOutput == Output::kFile) {
-    result.out = platform::testutil::ReadFile(outPath);
-  }
-  if (!options.errorsWithOutput) {
-    result.err = platform::testutil::ReadFile(errPath);
-  }
-  return result;
+  return nobody->pw_uid;
 }
 
 }  // namespace testing_harness

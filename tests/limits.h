@@ -3,7 +3,10 @@
 // ignored at start, a tracer in front, where its output goes).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,8 +55,8 @@ struct RunOptions {
   // Standard error goes where standard output goes (2>&1): both in out, in
   // the order the tool wrote them, and err stays empty.
   bool errorsWithOutput = false;
-  // Another program of the build, found beside the tool (acme-migrate-check);
-  // empty for the tool itself.
+  // Another program of the build, found beside the tool (acme-migrate-check),
+  // or any program by its path (one with a slash); empty for the tool itself.
   std::string program = {};
 };
 
@@ -62,6 +65,43 @@ struct RunOptions {
 // when there is one, which ends as the tool did).
 RunResult runTool(const std::vector<std::string>& args, const std::string& cwd,
                   const RunOptions& options);
+
+// A run started by startTool and not yet waited for. Dropped before wait(),
+// it is killed and reaped.
+class StartedRun {
+ public:
+  StartedRun(StartedRun&& other) noexcept;
+  StartedRun& operator=(StartedRun&& other) = delete;
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+  ~StartedRun();
+
+  // The child's: the program's own once setpriv, if any, has started it;
+  // the tracer's when there is one.
+  pid_t pid() const;
+  // Whether the process has ended. It is left unreaped: wait() still tells
+  // how it ended, and its id is not reused meanwhile.
+  bool ended() const;
+  // Waits for the end (having read a pipe or socket to its end) and gives
+  // what the process wrote and how it ended.
+  RunResult wait();
+
+ private:
+  struct State;
+  friend StartedRun startTool(const std::vector<std::string>& args,
+                              const std::string& cwd,
+                              const RunOptions& options);
+  explicit StartedRun(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// Starts the binary as runTool does, without waiting for it.
+StartedRun startTool(const std::vector<std::string>& args,
+                     const std::string& cwd, const RunOptions& options);
+
+// The user a run with RunOptions::unprivileged is under: nobody when the
+// tests run as root, else the tests' own. Throws when there is no nobody.
+uid_t unprivilegedUser();
 
 // Set by the build: whether the binary under test carries the sanitizers.
 bool sanitizedBinary();
