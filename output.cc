@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "messages.h"
 #include "platform/io/buffered.h"
 
 namespace migrate {
@@ -9,7 +10,7 @@ namespace errors = platform::errors;
 outputFailure commitOutput(const outputFolder& output, const std::string& name,
                            mode_t mode, const outputFill& fill) {
   if (output.input && output.folder.IdentityOf(name) == output.input) {
-    return {outputStep::kCreate, errors::New(name + " is the input archive")};
+    return {outputStep::kCreate, errors::New<Msg::kInputArchive>(name)};
   }
   auto file = platform::io::ReplacingFile::Create(output.folder, name, mode);
   if (!file) return {outputStep::kCreate, file.error()};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "messages.h"
 #include "platform/document/tree.h"
 #include "platform/toml/emit.h"
 #include "platform/yaml/emit.h"
@@ -94,9 +95,8 @@ Error encodeFailure(bool asYAML, const Error& err) {
   // The YAML encoder reports a failed write as its own error text, so the
   // file system's error is not reachable through it.
   const Error cause =
-      asYAML ? platform::errors::Describe("yaml: write error", err) : err;
-  return platform::errors::Wrap("unable to encode partial static configuration",
-                                cause);
+      asYAML ? platform::errors::Describe<Msg::kYAMLWrite>(err) : err;
+  return platform::errors::Wrap<Msg::kEncodeConfiguration>(cause);
 }
 
 }  // namespace
@@ -172,8 +172,8 @@ Error generateCertResolvers(const outputFolder& output, const oldACME& acme,
       return encodeFailure(writesYAML(staticConfType), failure.cause);
     case outputStep::kCreate:
     case outputStep::kCommit:
-      return platform::errors::Wrap(
-          "unable to create partial static configuration file", failure.cause);
+      return platform::errors::Wrap<Msg::kCreateConfigurationFile>(
+          failure.cause);
   }
   return failure.cause;
 }

@@ -1,5 +1,6 @@
 #include "scan.h"
 
+#include "messages.h"
 #include "pkg/archive/archivereader/reader.h"
 #include "pkg/tlsutil/parse.h"
 #include "platform/json/decode.h"
@@ -61,7 +62,7 @@ errors::Result<std::unique_ptr<archivereader::Reader>> openReader(
 
 const errors::Error& errReaderNotCreated() {
   static const errors::Error kReaderNotCreated =
-      errors::New("unable to create archive reader");
+      errors::Kind<Msg::kArchiveReaderNotCreated>();
   return kReaderNotCreated;
 }
 
@@ -93,8 +94,8 @@ errors::Result<oldStatic> findStaticConfig(std::string_view archiveBytes,
 
   auto content = (*reader)->ReadFile(kStaticConfigEntry);
   if (!content) {
-    return errors::Fail(errors::Describe(
-        "unable to find static configuration file", content.error()));
+    return errors::Fail(
+        errors::Describe<Msg::kNoStaticConfiguration>(content.error()));
   }
   return readOldStatic(*content);
 }
@@ -103,7 +104,7 @@ errors::Result<oldACME> findOldACMECfg(std::string_view archiveBytes,
                                        const archive::Type& type) {
   auto config = findStaticConfig(archiveBytes, type);
   if (!config) return errors::Fail(config.error());
-  if (!config->ACME) return errors::Fail(errors::New("ACME not enabled"));
+  if (!config->ACME) return errors::Fail(errors::New<Msg::kACMENotEnabled>());
   return std::move(*config->ACME);
 }
 
@@ -117,14 +118,11 @@ errors::Error addEntryToInventory(const archivereader::Entry& entry,
   if (!isAccount && !isCertificate) return {};
   // Only entries that are decoded have their content made.
   auto content = entry.Content();
-  if (!content) {
-    return errors::Wrap("unable to read next file in archive", content.error());
-  }
+  if (!content) return errors::Wrap<Msg::kReadNextFile>(content.error());
   if (isAccount) {
     auto account = readOldAccount(content->bytes);
     if (!account) {
-      return errors::Wrap("unable to unmarshal old ACME account",
-                          account.error());
+      return errors::Wrap<Msg::kUnmarshalAccount>(account.error());
     }
     inventory.accounts.push_back(std::move(*account));
     inventory.accountEntries.emplace_back(entry.name);
@@ -133,8 +131,7 @@ errors::Error addEntryToInventory(const archivereader::Entry& entry,
   auto certificate =
       readOldCertificate(lentDocument(*content), scratch.certificatePem);
   if (!certificate) {
-    return errors::Wrap("unable to unmarshal old ACME certificate",
-                        certificate.error());
+    return errors::Wrap<Msg::kUnmarshalCertificate>(certificate.error());
   }
   // The bytes the read just decoded give the expiry: the Base64 text is
   // passed over once.
@@ -165,7 +162,7 @@ errors::Error scanEntries(std::string_view archiveBytes,
     auto entry = (*reader)->ReadNext();
     if (!entry) {
       if (entry.error() == archivereader::EndOfArchive()) return {};
-      return errors::Wrap("unable to read next file in archive", entry.error());
+      return errors::Wrap<Msg::kReadNextFile>(entry.error());
     }
     if (errors::Error err = addEntryToInventory(*entry, inventory, scratch)) {
       if (!onEntryFailure(entry->name, err)) return err;

@@ -1,35 +1,33 @@
 #include "stops.h"
 
+#include "messages.h"
+
 namespace migrate {
 
 namespace errors = platform::errors;
 
-errors::Error stopNoArchive() {
-  return errors::New("Please specify a v1 archive with the `--archive` flag");
-}
+errors::Error stopNoArchive() { return errors::New<Msg::kNoArchive>(); }
 
 errors::Error stopOpening(const errors::Error& cause) {
-  return errors::Describe("unable to open backup", cause);
+  return errors::Describe<Msg::kOpenBackup>(cause);
 }
 
 errors::Error stopVersion(const errors::Error& cause) {
-  return errors::Describe("unable to get archive version", cause);
+  return errors::Describe<Msg::kArchiveVersion>(cause);
 }
 
-errors::Error stopNotVersionOne() {
-  return errors::New("this tool only accepts v1 backup archives");
-}
+errors::Error stopNotVersionOne() { return errors::New<Msg::kNotVersionOne>(); }
 
 errors::Error stopScan(const errors::Error& cause) {
-  return errors::Describe("unable to read ACME resources from archive", cause);
+  return errors::Describe<Msg::kReadResources>(cause);
 }
 
 errors::Error stopNewArchive(const errors::Error& cause) {
-  return errors::Describe("unable to generate new archive", cause);
+  return errors::Describe<Msg::kGenerateArchive>(cause);
 }
 
 errors::Error stopResolvers(const errors::Error& cause) {
-  return errors::Describe("unable to generate certificate resolvers", cause);
+  return errors::Describe<Msg::kGenerateResolvers>(cause);
 }
 
 }  // namespace migrate

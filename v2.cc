@@ -1,5 +1,6 @@
 #include "v2.h"
 
+#include "messages.h"
 #include "pkg/acme/cert.h"
 #include "pkg/acme/cert_json.h"
 #include "pkg/archive/archiver/archiver.h"
@@ -39,8 +40,7 @@ Error encodeCertificate(const std::string& identifier,
                         certificateScratch& scratch) {
   auto notAfter = certificateExpiry(scanned, scratch.pem);
   if (!notAfter) {
-    return errors::Wrap("unable to parse old ACME certificate",
-                        notAfter.error());
+    return errors::Wrap<Msg::kParseCertificate>(notAfter.error());
   }
   const oldCertificate& certificate = scanned.record;
   acme::Certificate& converted = scratch.converted;
@@ -57,7 +57,7 @@ Error encodeCertificate(const std::string& identifier,
   scratch.encoded.clear();
   if (Error err = acme::AppendCertificateJSONWithBase64(
           scratch.encoded, converted, certificateBase64, keyBase64)) {
-    return errors::Wrap("unable to marshal new ACME certificate", err);
+    return errors::Wrap<Msg::kMarshalCertificate>(err);
   }
   return {};
 }
@@ -76,7 +76,7 @@ Error addCertificates(archiver::Archiver& archive, const std::string& resolver,
     entryName.assign("acme/").append(resolver).append("/").append(identifier);
     entryName.append(".json");
     if (Error err = archive.AddFile(entryName, scratch.encoded)) {
-      return errors::Wrap("unable to add new ACME certificate to archive", err);
+      return errors::Wrap<Msg::kAddCertificate>(err);
     }
   }
   return {};
@@ -86,18 +86,17 @@ Error addEntries(archiver::Archiver& archive, std::string_view challengeType,
                  const std::vector<oldAccount>& accounts,
                  const certificateMap& certificates) {
   if (Error err = archive.AddFile("version", "2")) {
-    return errors::Wrap("unable to add version to backup archive", err);
+    return errors::Wrap<Msg::kAddVersion>(err);
   }
   for (const oldAccount& account : accounts) {
     const std::string resolver = resolverName(account.Name, challengeType);
     auto encoded = provider::acme::EncodeAccountJSON(newAccount(account));
     if (!encoded) {
-      return errors::Wrap("unable to marshal new ACME account",
-                          encoded.error());
+      return errors::Wrap<Msg::kMarshalAccount>(encoded.error());
     }
     if (Error err =
             archive.AddFile("acme/" + resolver + "/account.json", *encoded)) {
-      return errors::Wrap("unable to add new ACME account to archive", err);
+      return errors::Wrap<Msg::kAddAccount>(err);
     }
     auto owned = certificates.find(account.Name);
     if (owned == certificates.end()) continue;
@@ -116,14 +115,14 @@ Error writeNewArchive(platform::io::Writer& out, std::string_view challengeType,
                       const archive::Type& type) {
   auto archive = archiver::New(out, type);
   if (!archive) {
-    return errors::Wrap("unable to create new archiver", archive.error());
+    return errors::Wrap<Msg::kCreateArchiver>(archive.error());
   }
   if (Error err =
           addEntries(**archive, challengeType, accounts, certificates)) {
     return err;
   }
   if (Error err = (*archive)->Close()) {
-    return errors::Wrap("unable to finish new archive", err);
+    return errors::Wrap<Msg::kFinishArchive>(err);
   }
   return {};
 }
@@ -142,13 +141,13 @@ Error generateNewArchive(const outputFolder& output,
   if (!failure) return {};
   switch (failure.step) {
     case outputStep::kCreate:
-      return errors::Wrap("unable to create new archive file", failure.cause);
+      return errors::Wrap<Msg::kCreateArchiveFile>(failure.cause);
     case outputStep::kFill:
       return failure.cause;
     case outputStep::kFlush:
     case outputStep::kCommit:
       // Every entry went in, but the archive is not whole on disk.
-      return errors::Wrap("unable to finish new archive", failure.cause);
+      return errors::Wrap<Msg::kFinishArchive>(failure.cause);
   }
   return failure.cause;
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "check/messages.h"
 #include "check/report.h"
 #include "check/warnings.h"
 #include "pkg/archive/archivereader/reader.h"
@@ -151,14 +152,12 @@ void noteUnowned(const migrate::acmeInventory& inventory,
     const std::string accountEntry = "acme/" + directory + "/account.json";
     if (failedAccounts.contains(accountEntry)) {
       const size_t count = certificates.size();
-      const errors::Error note =
-          errors::New("not migrated, as this account's entry fails above: " +
-                      counted(count, "certificate", "certificates"));
+      const errors::Error note = errors::New<Msg::kAccountFailsAbove>(
+          counted(count, "certificate", "certificates"));
       sink(finding{finding::kind::kNote, accountEntry, note, count});
       continue;
     }
-    const errors::Error note = errors::New(
-        "not migrated: no account is named " + errors::Quote(directory));
+    const errors::Error note = errors::New<Msg::kNoAccountNamed>(directory);
     for (const auto& entry : certificates) {
       const std::string name =
           migrate::certificateEntryName(directory, entry.first);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check/check.h"
+#include "check/messages.h"
 #include "check/report.h"
 #include "platform/errors/errors.h"
 #include "platform/flag/flag.h"
@@ -60,25 +61,27 @@ int main(int argc, char** argv) {
   // Fail writes the message and the usage; its error adds nothing here.
   const std::vector<std::string>& rest = flags.Args();
   if (!archivePath->empty() && !rest.empty()) {
-    static_cast<void>(flags.Fail("unexpected argument: " + rest[0]));
+    static_cast<void>(
+        flags.Fail(errors::Text<check::Msg::kUnexpectedArgument>(rest[0])));
     return 2;
   }
   if (archivePath->empty() && rest.empty()) {
-    static_cast<void>(flags.Fail("missing archive argument"));
+    static_cast<void>(flags.Fail(errors::Text<check::Msg::kMissingArchive>()));
     return 2;
   }
   if (rest.size() > 1) {
-    static_cast<void>(flags.Fail("unexpected argument: " + rest[1]));
+    static_cast<void>(
+        flags.Fail(errors::Text<check::Msg::kUnexpectedArgument>(rest[1])));
     return 2;
   }
   if (*format != "text" && *format != "json") {
-    static_cast<void>(flags.Fail("invalid value " + errors::Quote(*format) +
-                                 " for flag -format: text or json"));
+    static_cast<void>(
+        flags.Fail(errors::Text<check::Msg::kInvalidFormat>(*format)));
     return 2;
   }
   if (*failOn != "failure" && *failOn != "warning") {
-    static_cast<void>(flags.Fail("invalid value " + errors::Quote(*failOn) +
-                                 " for flag -fail-on: failure or warning"));
+    static_cast<void>(
+        flags.Fail(errors::Text<check::Msg::kInvalidFailOn>(*failOn)));
     return 2;
   }
   const bool json = *format == "json";
@@ -93,9 +96,7 @@ int main(int argc, char** argv) {
   if (json) out.write(check::countsJson(counts));
   // A list cut short must not pass for a whole one.
   if (!out.whole()) {
-    writeError(
-        errors::New("unable to write the list to standard output").Message() +
-        "\n");
+    writeError(errors::Text<check::Msg::kListNotWritten>() + "\n");
     return 1;
   }
   if (!json) writeError(check::summaryLine(counts));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "check/messages.h"
 #include "platform/crypto/key_pair.h"
 #include "platform/crypto/private_key.h"
 
@@ -19,30 +20,21 @@ std::vector<errors::Error> certificateWarnings(std::string_view certificatePem,
   // when blocks come before it, they are damaged ones it passed over.
   const std::string leaf = std::to_string(verdict.leafBlock);
   if (verdict.leafBlock > 1) {
-    warnings.push_back(errors::New(
-        "the first PEM block of the certificate is not well formed and is "
-        "passed over: NotAfter is that of PEM block " +
-        leaf));
+    warnings.push_back(errors::New<Msg::kFirstBlockPassedOver>(leaf));
   }
   switch (verdict.fault) {
     case KeyPairFault::kNone:
       break;
     case KeyPairFault::kKey:
-      warnings.push_back(errors::Wrap(
-          "the cluster will not serve this certificate: its key does not "
-          "parse",
-          verdict.reason));
+      warnings.push_back(errors::Wrap<Msg::kKeyDoesNotParse>(verdict.reason));
       break;
     case KeyPairFault::kMismatch:
-      warnings.push_back(errors::Wrap(
-          "the cluster will not serve this certificate: its key does not "
-          "pair with the certificate of PEM block " +
-              leaf,
-          verdict.reason));
+      warnings.push_back(
+          errors::Wrap<Msg::kKeyDoesNotPair>(verdict.reason, leaf));
       break;
     case KeyPairFault::kCertificate:
-      warnings.push_back(errors::Wrap(
-          "the cluster will not serve this certificate", verdict.reason));
+      warnings.push_back(
+          errors::Wrap<Msg::kCertificateUnreadable>(verdict.reason));
       break;
   }
   return warnings;
@@ -51,14 +43,11 @@ std::vector<errors::Error> certificateWarnings(std::string_view certificatePem,
 std::optional<errors::Error> accountWarning(
     const migrate::oldAccount& account) {
   if (!account.PrivateKey) {
-    return errors::New(
-        "the cluster cannot use this account: it has no private key");
+    return errors::New<Msg::kAccountHasNoKey>();
   }
   auto key = platform::crypto::ParsePkcs1PrivateKeyDer(*account.PrivateKey);
   if (key) return std::nullopt;
-  return errors::Wrap(
-      "the cluster cannot use this account: its private key does not parse",
-      key.error());
+  return errors::Wrap<Msg::kAccountKeyDoesNotParse>(key.error());
 }
 
 }  // namespace check

@@ -1,23 +1,23 @@
-// Keeps the manual pages' lists of messages in step with the code.
+// Keeps the manual pages in step with the programs: their lists of
+// messages with the programs' tables of messages, and their example
+// sessions with what the programs print.
 //
-// A message of the code is the first argument of a call to fatal(), New(),
-// Wrap(), Describe() or Fail() in a program's sources, read as its shape:
-// the fixed text of its string literals, and a varying part for everything
-// else (a name, a number, a cause; Quote() gives a quoted varying part).
-// Wrap and Describe add ": " and the cause. The DIAGNOSTICS section of a
-// program's manual page gives each message as a tag in bold with its varying
-// parts in italics ("\fIentry\fB: open compressed file: \fIcause\fR"). Each
-// message of the code must match a tag, and each tag a message of the code.
-// Messages made with NewNeverShown() or WrapNeverShown() are the code's own
-// statement that no operator sees them: they need no tag, and may have none.
+// Every message an operator can see is declared once, in the table of the
+// library that makes it (platform/errors/message_table.h); each program
+// lists its tables in its diagnostics.h. The DIAGNOSTICS section of a
+// program's manual page gives each message as a tag in bold with its
+// varying parts in italics ("\fIentry\fB: open compressed file: \fIcause\fR"),
+// read here as the table writes it ("<entry>: open compressed file:
+// <cause>"). Each message of the program's tables has a tag of that text,
+// and each tag with fixed text is a message of the tables; a tag that is
+// all one varying part stands for the messages of another library (the
+// JSON reader's), which keep no table.
 //
-// acme-migrate's sources are the command's, pkg/, and the platform pieces
-// whose messages reach the operator (the flag parser, the tar and zip
-// readers, the shared error values); its page is docs/acme-migrate.1.
-// acme-migrate-check's own are those of check/, and its page,
-// docs/acme-migrate-check.1, explains them; the messages it shows after an
-// entry's name are acme-migrate's, which that page leaves to the tool's. It
-// may also explain the flag parser's, which it uses.
+// acme-migrate's tables are those of diagnostics.h, and its page is
+// docs/acme-migrate.1. acme-migrate-check's own are those of
+// check/diagnostics.h, and its page, docs/acme-migrate-check.1, explains
+// them; the messages it shows after an entry's name are acme-migrate's,
+// which that page leaves to the tool's.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,12 +27,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "check/diagnostics.h"
+#include "diagnostics.h"
 #include "pkg/archive/archive.h"
+#include "platform/errors/message_table.h"
 #include "platform/testutil/archives.h"
 #include "platform/testutil/certificate_edits.h"
 #include "platform/testutil/files.h"
@@ -42,6 +46,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace errors = platform::errors;
 
 fs::path sourceRoot() {
   const char* root = std::getenv("ACME_SOURCE_DIR");
@@ -51,292 +56,6 @@ fs::path sourceRoot() {
 std::string readFile(const fs::path& path) {
   return platform::testutil::ReadFile(path.string());
 }
-
-// Stands for a varying part in the shape of a message.
-constexpr char kVaries = '\x01';
-
-// A shape as people write it: every "<...>" is a varying part, so that
-// "<entry>: open compressed file: <cause>" and "<>: open compressed file: <>"
-// are the same shape.
-std::string shapeOf(std::string_view written) {
-  std::string shape;
-  for (size_t i = 0; i < written.size(); ++i) {
-    size_t close = written[i] == '<' ? written.find('>', i) : std::string::npos;
-    if (close == std::string::npos) {
-      shape += written[i];
-    } else {
-      shape += kVaries;
-      i = close;
-    }
-  }
-  return shape;
-}
-
-// The shape with its varying parts shown as "<>".
-std::string shown(std::string_view shape) {
-  std::string text;
-  for (char c : shape) {
-    if (c == kVaries) {
-      text += "<>";
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
-// Whether the shape says something fixed, and not only ": " between causes.
-bool hasFixedText(std::string_view shape) {
-  return std::any_of(shape.begin(), shape.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c));
-  });
-}
-
-// Whether the documented shape is what the made shape prints, each varying
-// part of made standing for a piece of the document that is not empty and
-// that accepts() takes.
-template <typename Accepts>
-bool matches(std::string_view made, std::string_view documented,
-             const Accepts& accepts) {
-  if (made.empty()) return documented.empty();
-  if (made[0] != kVaries) {
-    return !documented.empty() && documented[0] == made[0] &&
-           matches(made.substr(1), documented.substr(1), accepts);
-  }
-  for (size_t length = 1; length <= documented.size(); ++length) {
-    if (accepts(documented.substr(0, length)) &&
-        matches(made.substr(1), documented.substr(length), accepts)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The flag parser, which both programs use.
-constexpr const char* kFlagParser = "platform/flag/flag.cc";
-
-// The sources whose messages the operator of acme-migrate can see.
-std::vector<fs::path> messageSources() {
-  const fs::path root = sourceRoot();
-  std::vector<fs::path> files;
-  auto take = [&](const fs::path& path) {
-    const std::string name = path.filename().string();
-    if (path.extension() == ".cc" && !name.ends_with("_test.cc")) {
-      files.push_back(path);
-    }
-  };
-  for (const auto& entry : fs::directory_iterator(root)) take(entry.path());
-  for (const auto& entry : fs::recursive_directory_iterator(root / "pkg")) {
-    take(entry.path());
-  }
-  for (const char* file :
-       {kFlagParser, "platform/tar/reader.cc", "platform/zip/reader.cc",
-        "platform/errors/errors.cc"}) {
-    files.push_back(root / file);
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// acme-migrate-check's own sources.
-std::vector<fs::path> checkerMessageSources() {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(sourceRoot() / "check")) {
-    const fs::path& path = entry.path();
-    if (path.extension() == ".cc" &&
-        !path.filename().string().ends_with("_test.cc")) {
-      files.push_back(path);
-    }
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// A C++ source as a stream of tokens: string literals (decoded), single
-// other characters, and one blank for each run of white space, which ends a
-// word; comments and character literals are skipped.
-struct Token {
-  bool literal = false;
-  std::string text;
-};
-
-std::vector<Token> tokenize(const std::string& source) {
-  std::vector<Token> tokens;
-  size_t i = 0;
-  while (i < source.size()) {
-    char c = source[i];
-    if (source.compare(i, 2, "//") == 0) {
-      i = source.find('\n', i);
-      if (i == std::string::npos) break;
-    } else if (source.compare(i, 2, "/*") == 0) {
-      i = source.find("*/", i + 2);
-      if (i == std::string::npos) break;
-      i += 2;
-    } else if (c == 'R' && source.compare(i + 1, 1, "\"") == 0 &&
-               (i == 0 ||
-                !std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
-      size_t open = source.find('(', i);
-      std::string close = ")" + source.substr(i + 2, open - i - 2) + "\"";
-      size_t end = source.find(close, open);
-      tokens.push_back({true, source.substr(open + 1, end - open - 1)});
-      i = end + close.size();
-    } else if (c == '"' || c == '\'') {
-      std::string text;
-      for (++i; i < source.size() && source[i] != c; ++i) {
-        if (source[i] == '\\' && i + 1 < source.size()) {
-          char escaped = source[++i];
-          text += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped;
-        } else {
-          text += source[i];
-        }
-      }
-      ++i;
-      if (c == '"') tokens.push_back({true, text});
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      if (tokens.empty() || tokens.back().literal ||
-          tokens.back().text != " ") {
-        tokens.push_back({false, " "});
-      }
-      ++i;
-    } else {
-      tokens.push_back({false, std::string(1, c)});
-      ++i;
-    }
-  }
-  return tokens;
-}
-
-bool isBlank(const Token& token) { return !token.literal && token.text == " "; }
-
-bool isWordChar(const Token& token) {
-  return !token.literal &&
-         (std::isalnum(static_cast<unsigned char>(token.text[0])) ||
-          token.text[0] == '_');
-}
-
-// The functions that make a message from their first argument.
-struct Maker {
-  std::string_view name;
-  bool addsCause;   // Wrap and Describe print ": " and the cause after it
-  bool neverShown;  // the code states that no operator sees the message
-};
-constexpr Maker kMakers[] = {
-    {"fatal", false, false},        {"New", false, false},
-    {"Fail", false, false},         {"Wrap", true, false},
-    {"Describe", true, false},      {"NewNeverShown", false, true},
-    {"WrapNeverShown", true, true},
-};
-
-// The shape of an argument, from its tokens: operands joined by "+", each
-// a string literal (fixed text), a call of Quote (a quoted varying part) or
-// anything else (a varying part).
-std::string argumentShape(const std::vector<Token>& tokens) {
-  std::string shape;
-  auto addVarying = [&shape] {
-    if (shape.empty() || shape.back() != kVaries) shape += kVaries;
-  };
-  size_t start = 0;
-  while (start < tokens.size()) {
-    size_t end = start;
-    int depth = 0;
-    for (; end < tokens.size(); ++end) {
-      const Token& token = tokens[end];
-      if (token.literal) continue;
-      if (token.text == "(") ++depth;
-      if (token.text == ")") --depth;
-      if (token.text == "+" && depth == 0) break;
-    }
-    bool allLiterals = true;
-    std::string callee, word;
-    for (size_t i = start; i < end; ++i) {
-      allLiterals = allLiterals && (tokens[i].literal || isBlank(tokens[i]));
-      if (isWordChar(tokens[i])) {
-        word += tokens[i].text;
-        continue;
-      }
-      if (tokens[i].text == "(" && callee.empty()) callee = word;
-      word.clear();
-    }
-    if (allLiterals) {
-      for (size_t i = start; i < end; ++i) {
-        if (tokens[i].literal) shape += tokens[i].text;
-      }
-    } else if (callee == "Quote") {
-      shape += '"';
-      shape += kVaries;
-      shape += '"';
-    } else {
-      addVarying();
-    }
-    start = end + 1;
-  }
-  return shape;
-}
-
-struct MadeMessage {
-  std::string shape;
-  // A message made alone can be the kind of Describe(kind, cause), which
-  // prints it with a cause after it.
-  bool mayTakeCause = false;
-  std::string file;
-};
-
-struct CodeMessages {
-  std::vector<MadeMessage> shown;
-  std::vector<MadeMessage> neverShown;
-  std::set<std::string, std::less<>> literals;  // of the sources
-};
-
-void addMessages(const std::string& source, const std::string& file,
-                 CodeMessages& messages) {
-  std::vector<Token> tokens = tokenize(source);
-  std::string word;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    const Token& token = tokens[i];
-    if (token.literal) messages.literals.insert(token.text);
-    if (isWordChar(token)) {
-      word += token.text;
-      continue;
-    }
-    const Maker* maker = nullptr;
-    for (const Maker& candidate : kMakers) {
-      if (word == candidate.name) maker = &candidate;
-    }
-    word.clear();
-    if (token.text != "(" || maker == nullptr) continue;
-    // The first argument: up to a comma or the closing parenthesis at this
-    // depth.
-    std::vector<Token> argument;
-    int depth = 0;
-    for (size_t j = i + 1; j < tokens.size(); ++j) {
-      if (isBlank(tokens[j])) continue;
-      const std::string& text = tokens[j].text;
-      if (!tokens[j].literal) {
-        if (text == "(") ++depth;
-        if ((text == ")" && depth-- == 0) || (text == "," && depth == 0)) {
-          break;
-        }
-      }
-      argument.push_back(tokens[j]);
-    }
-    MadeMessage made{argumentShape(argument), maker->name == "New", file};
-    if (maker->addsCause) made.shape += std::string(": ") + kVaries;
-    if (!hasFixedText(made.shape)) continue;
-    (maker->neverShown ? messages.neverShown : messages.shown)
-        .push_back(std::move(made));
-  }
-}
-
-CodeMessages codeMessages(const std::vector<fs::path>& sources) {
-  CodeMessages messages;
-  for (const fs::path& file : sources) {
-    addMessages(readFile(file), file.lexically_relative(sourceRoot()).string(),
-                messages);
-  }
-  return messages;
-}
-
-CodeMessages codeMessages() { return codeMessages(messageSources()); }
 
 // The tag lines of the DIAGNOSTICS section of a manual page, with roff
 // escapes undone and italic text (the varying parts) shown as <text>.
@@ -402,74 +121,6 @@ std::vector<std::string> checkerManualMessages() {
   return manualMessages(readFile(sourceRoot() / "docs/acme-migrate-check.1"));
 }
 
-// The made message that prints the documented one, if any. Where the code
-// has a varying part, the document has one too, or text that is a whole
-// string literal of the code ("invalid syntax" after "parsing \"<text>\": ");
-// anything else names text the code does not print, such as quotes that
-// the code leaves out.
-const MadeMessage* printedBy(
-    const std::vector<MadeMessage>& made, const std::string& documented,
-    const std::set<std::string, std::less<>>& literals) {
-  const std::string shape = shapeOf(documented);
-  const auto accepts = [&literals](std::string_view fill) {
-    return fill == std::string_view(&kVaries, 1) || literals.contains(fill);
-  };
-  for (const MadeMessage& message : made) {
-    std::string madeShape = message.shape;
-    if (matches(madeShape, shape, accepts)) return &message;
-    madeShape += std::string(": ") + kVaries;
-    if (message.mayTakeCause && matches(madeShape, shape, accepts)) {
-      return &message;
-    }
-  }
-  return nullptr;
-}
-
-TEST(DocsTest, TheScanReadsEachMessageAsItsShape) {
-  CodeMessages messages;
-  addMessages(
-      R"cc(
-        fatal("unable to open backup: " + archiveBytes.error().Message());
-        return Fail("flag needs an argument: -" + std::string(name));
-        errors::Describe(name + ": open compressed file", entry.error());
-        errors::New("parsing " + errors::Quote(text) + ": " + reason);
-        errors::New("zip: TOC declares impossible " + std::to_string(records) +
-                    " files in " + std::to_string(size) + " byte zip");
-        errors::Wrap(
-            "unable to add version "
-            "to backup archive",
-            err);
-        errors::Fail(errors::New("ACME not enabled"));
-        errors::Fail(err);
-        Error Wrap(std::string_view phrase, const Error& cause) {
-          errors::Describe(errReaderNotCreated(), reader.error());
-          fatal(err.Message());  // fatal("a comment")
-          errors::NewNeverShown("flag: help requested");
-          errors::WrapNeverShown("unable to write NotAfter", err);
-      )cc",
-      "example.cc", messages);
-  std::vector<std::string> shown, neverShown;
-  for (const MadeMessage& made : messages.shown) {
-    shown.push_back(::shown(made.shape));
-  }
-  for (const MadeMessage& made : messages.neverShown) {
-    neverShown.push_back(::shown(made.shape));
-  }
-  EXPECT_EQ(std::vector<std::string>({
-                "unable to open backup: <>",
-                "flag needs an argument: -<>",
-                "<>: open compressed file: <>",
-                "parsing \"<>\": <>",
-                "zip: TOC declares impossible <> files in <> byte zip",
-                "unable to add version to backup archive: <>",
-                "ACME not enabled",
-            }),
-            shown);
-  EXPECT_EQ(std::vector<std::string>(
-                {"flag: help requested", "unable to write NotAfter: <>"}),
-            neverShown);
-}
-
 TEST(DocsTest, TheManualPageIsReadAsTagsWithVaryingParts) {
   const std::string page = R"roff(.SH OPTIONS
 .TP
@@ -495,147 +146,106 @@ What it means.
             manualMessages(page));
 }
 
-TEST(DocsTest, ADocumentedMessageMatchesTheShapeTheCodePrints) {
-  // The sources hold an empty literal too.
-  const std::set<std::string, std::less<>> literals = {"", "invalid syntax",
-                                                       "value out of range"};
-  struct Case {
-    std::string made;
-    bool mayTakeCause;
-    std::string documented;
-    bool printed;
-  } cases[] = {
-      {"unable to open backup: <>", false, "unable to open backup: <cause>",
-       true},
-      {"unable to open backup: <>", false, "unable to open backup", false},
-      {"unable to open backup: <>", false, "unable to open: <cause>", false},
-      {"<>: open compressed file: <>", false,
-       "<entry>: open compressed file: <cause>", true},
-      {"<>: open compressed file: <>", false, "open compressed file: <cause>",
-       false},
-      {"<>: open compressed file: <>", false,
-       "version: open compressed file: <cause>", false},
-      {"parsing \"<>\": <>", false, "parsing \"<text>\": invalid syntax", true},
-      {"parsing \"<>\": <>", false, "parsing \"<text>\": value out of range",
-       true},
-      {"parsing \"<>\": <>", false, "parsing \"<text>\": bad syntax", false},
-      {"parsing \"<>\": <>", false, "parsing <text>: invalid syntax", false},
-      {"parsing \"<>\": <>", false, "parsing \"<text>\": \"invalid syntax\"",
-       false},
-      {"unknown archive type \"<>\"", false, "unknown archive type \"<type>\"",
-       true},
-      {"unknown archive type <>", false, "unknown archive type \"<type>\"",
-       false},
-      {"zip: TOC declares impossible <> files in <> byte zip", false,
-       "zip: TOC declares impossible <count> files in <size> byte zip", true},
-      {"zip: TOC declares impossible <> files in <> byte zip", false,
-       "zip: TOC declares impossible <count> files", false},
-      {"unable to create archive reader", true,
-       "unable to create archive reader: <cause>", true},
-      {"unable to create archive reader", false,
-       "unable to create archive reader: <cause>", false},
-      {"flag needs an argument: -<>", false, "flag needs an argument: -<name>",
-       true},
-      {"flag needs an argument: -<>", false, "flag needs an argument: -",
-       false},
-      {"<> is the input archive", false, "<file> is the input archive", true},
-      {"<> is the input archive", false, " is the input archive", false},
-      {"file not found", true, "file not found", true},
-      {"tar: invalid tar header", false, "tar: invalid header", false},
-  };
-  for (const Case& c : cases) {
-    std::vector<MadeMessage> made = {{shapeOf(c.made), c.mayTakeCause, ""}};
-    EXPECT_EQ(c.printed, printedBy(made, c.documented, literals) != nullptr)
-        << c.made << " / " << c.documented;
+// Whether a tag says something fixed, outside its varying parts.
+bool hasFixedText(std::string_view tag) {
+  bool varying = false;
+  for (char c : tag) {
+    if (c == '<' || c == '>') varying = c == '<';
+    if (!varying && std::isalnum(static_cast<unsigned char>(c))) return true;
   }
+  return false;
 }
 
-TEST(DocsTest, TheMessageScanFindsTheKnownMessages) {
-  CodeMessages code = codeMessages();
-  // Guards the scan of the real sources: a scan that found nothing would
-  // make the checks below pass.
-  std::set<std::string> shapes;
-  for (const MadeMessage& made : code.shown) shapes.insert(shown(made.shape));
-  for (const char* message :
-       {"Please specify a v1 archive with the `--archive` flag",
-        "unable to open backup: <>", "unable to parse old ACME certificate: <>",
-        "unknown archive type \"<>\"", "<>: open compressed file: <>",
-        "zip: checksum error", "flag needs an argument: -<>",
-        "unable to encode partial static configuration: <>"}) {
-    EXPECT_TRUE(shapes.contains(message)) << message;
-  }
-  EXPECT_GE(shapes.size(), 45u);
-  EXPECT_FALSE(code.neverShown.empty());
-  EXPECT_GE(manualMessages().size(), 45u);
-}
-
-// Each message the code shows matches one that the page documents.
-void expectEveryMessageExplained(const CodeMessages& code,
-                                 const std::vector<std::string>& documented,
-                                 const std::string& page,
-                                 const std::string& remedy) {
-  for (const MadeMessage& made : code.shown) {
-    const std::vector<MadeMessage> one = {made};
-    bool explained = false;
-    for (const std::string& message : documented) {
-      if (printedBy(one, message, code.literals)) explained = true;
+// Where the tags of a page and a program's tables disagree, one line each:
+// a message of the tables that no tag gives, a tag with fixed text that no
+// table declares, a text that two entries declare.
+std::vector<std::string> disagreements(
+    const std::vector<errors::MessageTable>& tables,
+    const std::vector<std::string>& tags, std::string_view page) {
+  std::vector<std::string> found;
+  const std::set<std::string, std::less<>> documented(tags.begin(), tags.end());
+  std::map<std::string_view, std::string_view> declaredBy;
+  for (const errors::MessageTable& table : tables) {
+    for (const errors::Message& message : table.messages) {
+      const std::string text(message.Text());
+      const auto [first, once] =
+          declaredBy.emplace(message.Text(), table.header);
+      if (!once) {
+        found.push_back(std::string(first->second) + " and " +
+                        std::string(table.header) + " both declare \"" + text +
+                        "\"");
+      }
+      if (!documented.contains(text)) {
+        found.push_back(std::string(table.header) + " declares \"" + text +
+                        "\", which the DIAGNOSTICS section of " +
+                        std::string(page) + " does not explain");
+      }
     }
-    EXPECT_TRUE(explained) << made.file << " makes \"" << shown(made.shape)
-                           << "\", which the DIAGNOSTICS section of " << page
-                           << " does not explain" << remedy;
   }
+  for (const std::string& tag : tags) {
+    if (hasFixedText(tag) && !declaredBy.contains(tag)) {
+      found.push_back(std::string(page) + " explains \"" + tag +
+                      "\", which no table of the program declares");
+    }
+  }
+  return found;
 }
 
-TEST(DocsTest, TheManualPageExplainsEveryMessage) {
-  expectEveryMessageExplained(
-      codeMessages(), manualMessages(), "docs/acme-migrate.1",
-      " (or mark the message as never shown where it is made)");
+TEST(DocsTest, APageAndTablesDisagreeWhereATextIsOnOneSideOnly) {
+  enum class Msg { kOne, kTwo, kThree };
+  static constexpr errors::MessageEntry<Msg> kOwn[] = {
+      {Msg::kOne, "unable to open backup: <cause>"},
+      {Msg::kTwo, "unknown archive type \"<type>\""},
+  };
+  static constexpr errors::MessageEntry<Msg> kOther[] = {
+      {Msg::kOne, "file not found"},
+      {Msg::kThree, "unknown archive type \"<type>\""},
+  };
+  const std::vector<errors::MessageTable> tables = {
+      errors::TableOf("own.h", kOwn), errors::TableOf("other.h", kOther)};
+  EXPECT_EQ(std::vector<std::string>({
+                "other.h declares \"file not found\", which the DIAGNOSTICS "
+                "section of page.1 does not explain",
+                "own.h and other.h both declare \"unknown archive type "
+                "\"<type>\"\"",
+                "page.1 explains \"unable to open backup: <name>\", which no "
+                "table of the program declares",
+                "page.1 explains \"unable to open backup\", which no table "
+                "of the program declares",
+            }),
+            disagreements(tables,
+                          {
+                              "unable to open backup: <cause>",
+                              "unknown archive type \"<type>\"",
+                              // The names of the parts are the table's.
+                              "unable to open backup: <name>",
+                              "unable to open backup",
+                              // Another library's messages.
+                              "<JSON reader message>",
+                          },
+                          "page.1"));
+  EXPECT_EQ(
+      std::vector<std::string>(),
+      disagreements({errors::TableOf("own.h", kOwn)},
+                    {"unknown archive type \"<type>\"", "<JSON reader message>",
+                     "unable to open backup: <cause>"},
+                    "page.1"));
 }
 
-TEST(DocsTest, TheManualPageDocumentsOnlyMessagesOfTheCode) {
-  const CodeMessages code = codeMessages();
-  for (const std::string& message : manualMessages()) {
-    if (!hasFixedText(shapeOf(message))) continue;
-    EXPECT_NE(nullptr, printedBy(code.shown, message, code.literals))
-        << "docs/acme-migrate.1 documents \"" << message
-        << "\", which the code does not print";
-    const MadeMessage* hidden =
-        printedBy(code.neverShown, message, code.literals);
-    EXPECT_EQ(nullptr, hidden)
-        << "docs/acme-migrate.1 documents \"" << message << "\", which "
-        << (hidden ? hidden->file : "") << " says no operator sees";
-  }
+TEST(DocsTest, TheToolsPageAndTablesGiveTheSameMessages) {
+  const std::vector<std::string> tags = manualMessages();
+  // A page read as no tags at all would leave only the tables' side.
+  ASSERT_GE(tags.size(), 45u);
+  EXPECT_EQ(std::vector<std::string>(),
+            disagreements(migrate::diagnostics(), tags, "docs/acme-migrate.1"));
 }
 
-TEST(DocsTest, TheCheckerMessageScanFindsItsKnownMessages) {
-  std::set<std::string> shapes;
-  for (const MadeMessage& made : codeMessages(checkerMessageSources()).shown) {
-    shapes.insert(shown(made.shape));
-  }
-  for (const char* message :
-       {"missing archive argument", "unexpected argument: <>",
-        "unable to write the list to standard output"}) {
-    EXPECT_TRUE(shapes.contains(message)) << message;
-  }
-  EXPECT_GE(checkerManualMessages().size(), 5u);
-}
-
-TEST(DocsTest, TheCheckerPageExplainsEveryMessageOfTheChecker) {
-  expectEveryMessageExplained(codeMessages(checkerMessageSources()),
-                              checkerManualMessages(),
-                              "docs/acme-migrate-check.1", "");
-}
-
-TEST(DocsTest, TheCheckerPageDocumentsOnlyMessagesOfTheChecker) {
-  std::vector<fs::path> sources = checkerMessageSources();
-  sources.push_back(sourceRoot() / kFlagParser);
-  const CodeMessages code = codeMessages(sources);
-  for (const std::string& message : checkerManualMessages()) {
-    if (!hasFixedText(shapeOf(message))) continue;
-    EXPECT_NE(nullptr, printedBy(code.shown, message, code.literals))
-        << "docs/acme-migrate-check.1 documents \"" << message
-        << "\", which neither check/ nor the flag parser prints";
-  }
+TEST(DocsTest, TheCheckersPageAndTablesGiveTheSameMessages) {
+  const std::vector<std::string> tags = checkerManualMessages();
+  ASSERT_GE(tags.size(), 15u);
+  EXPECT_EQ(
+      std::vector<std::string>(),
+      disagreements(check::diagnostics(), tags, "docs/acme-migrate-check.1"));
 }
 
 // The lines of text from the line start up to the next line that starts
@@ -653,39 +263,9 @@ std::string section(const std::string& text, const std::string& start,
   return found;
 }
 
-// The messages are listed once, in the manual page: the README says how
-// they are shaped and where to find them.
-TEST(DocsTest, TheReadmeLeavesTheMessagesToTheManualPage) {
-  const std::string messages =
-      section(readFile(sourceRoot() / "README.md"), "## Messages", "## ");
-  ASSERT_FALSE(messages.empty()) << "README.md has no \"## Messages\"";
-  std::string prose = messages;
-  std::replace(prose.begin(), prose.end(), '\n', ' ');
-  EXPECT_NE(std::string::npos, prose.find("man acme-migrate")) << messages;
-  EXPECT_NE(std::string::npos, prose.find("man ./docs/acme-migrate.1"))
-      << messages;
-  EXPECT_NE(std::string::npos, prose.find("DIAGNOSTICS")) << messages;
-  for (const std::string& line : [&] {
-         std::vector<std::string> all;
-         std::istringstream in(messages);
-         for (std::string line; std::getline(in, line);) all.push_back(line);
-         return all;
-       }()) {
-    EXPECT_FALSE(line.starts_with("|"))
-        << "README.md's Messages section holds a table again: " << line;
-  }
-}
-
-// Where the manual page explains a refused type, and where the README
-// describes --archive, they name the types that are accepted, as the code
-// spells them.
-TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
-  std::istringstream usage(
-      section(readFile(sourceRoot() / "README.md"), "## Usage", "## "));
-  std::string row;
-  for (std::string line; std::getline(usage, line);) {
-    if (line.starts_with("| `--archive`")) row = line;
-  }
+// Where the manual page explains a refused type, it names the types that
+// are accepted, as the code spells them.
+TEST(DocsTest, TheUnknownTypeEntryNamesTheAcceptedTypes) {
   std::istringstream page(readFile(sourceRoot() / "docs/acme-migrate.1"));
   std::string entry;
   bool inEntry = false;
@@ -694,11 +274,8 @@ TEST(DocsTest, TheUnknownTypeEntriesNameTheAcceptedTypes) {
     if (line.find("unknown archive type") != std::string::npos) inEntry = true;
     if (inEntry) entry += line + "\n";
   }
-  ASSERT_FALSE(row.empty());
   ASSERT_FALSE(entry.empty());
   for (std::string_view type : {archive::kTar, archive::kZip}) {
-    EXPECT_NE(std::string::npos, row.find("`" + std::string(type) + "`"))
-        << row;
     EXPECT_TRUE(
         entry.find(".B " + std::string(type) + "\n") != std::string::npos ||
         entry.find(".BR " + std::string(type) + " ") != std::string::npos)
@@ -738,20 +315,20 @@ StaticBuilds staticBuilds(const std::string& text) {
   return builds;
 }
 
-// The README's install section and the manual page's notes name the same
-// static builds and the same kernels they need.
-TEST(DocsTest, TheManualPageAndTheReadmeNameTheSameStaticBuilds) {
-  StaticBuilds readme = staticBuilds(
-      section(readFile(sourceRoot() / "README.md"), "## Install", "## "));
+// The packaging document and the manual page's notes name the same static
+// builds and the same kernels they need.
+TEST(DocsTest, TheManualPageAndThePackagingDocumentNameTheSameStaticBuilds) {
+  StaticBuilds packaging =
+      staticBuilds(readFile(sourceRoot() / "docs/packaging.md"));
   StaticBuilds manual = staticBuilds(section(
       readFile(sourceRoot() / "docs/acme-migrate.1"), ".SH NOTES", ".SH "));
-  EXPECT_TRUE(readme.architectures.contains("x86_64") &&
-              readme.architectures.contains("arm64"))
-      << "README.md's install section names no x86_64 and arm64 tarballs";
-  EXPECT_EQ(readme.architectures, manual.architectures);
-  EXPECT_EQ(readme.architectures.size(), readme.kernels.size())
-      << "README.md's install section: a kernel per architecture";
-  EXPECT_EQ(readme.kernels, manual.kernels);
+  EXPECT_TRUE(packaging.architectures.contains("x86_64") &&
+              packaging.architectures.contains("arm64"))
+      << "docs/packaging.md names no x86_64 and arm64 tarballs";
+  EXPECT_EQ(packaging.architectures, manual.architectures);
+  EXPECT_EQ(packaging.architectures.size(), packaging.kernels.size())
+      << "docs/packaging.md: a kernel per architecture";
+  EXPECT_EQ(packaging.kernels, manual.kernels);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -794,15 +371,6 @@ std::vector<std::string> sessionOutput(const std::string& document,
   return shown;
 }
 
-// The last blank-separated field of each line: the names of a tar listing.
-std::vector<std::string> lastFields(const std::vector<std::string>& listing) {
-  std::vector<std::string> names;
-  for (const std::string& line : listing) {
-    names.push_back(line.substr(line.find_last_of(' ') + 1));
-  }
-  return names;
-}
-
 // The example sessions show what the bundled sample really prints.
 TEST(DocsTest, ExampleSessionsMatchTheTool) {
   const char* binary = std::getenv("ACME_MIGRATE_BIN");
@@ -829,20 +397,7 @@ TEST(DocsTest, ExampleSessionsMatchTheTool) {
         yaml.begin(), yaml.begin() + std::min(count, yaml.size()));
   };
 
-  // The README shows the tab as it is; the manual page as eight spaces.
-  std::string readme = readFile(sourceRoot() / "README.md");
-  EXPECT_NE(std::string::npos,
-            readme.find("$ acme-migrate --archive sample-v1.tar\n" + printed))
-      << "README.md lacks the session:\n"
-      << printed;
-  EXPECT_EQ(names, lastFields(sessionOutput(readme, "$ tar -tvf backup-v2.tar",
-                                            "```")))
-      << "README.md";
-  size_t readmeCount = 0;
-  const std::vector<std::string> readmeYAML =
-      sessionOutput(readme, "$ head -n ", "```", &readmeCount);
-  EXPECT_EQ(yamlHead(readmeCount), readmeYAML) << "README.md";
-
+  // The manual page shows the tab as eight spaces.
   std::string manual;
   for (char c : printed) {
     if (c == '\t') {
@@ -900,7 +455,7 @@ CheckerSession runChecker(const std::string& name, const std::string& bytes,
   return session;
 }
 
-// The sessions of the checker that the README and its manual page show.
+// The sessions of the checker that its manual page shows.
 void expectCheckerSession(const std::string& command,
                           const std::vector<std::string>& printed) {
   const std::string prompt = "$ " + command;
@@ -908,9 +463,6 @@ void expectCheckerSession(const std::string& command,
             sessionOutput(readFile(sourceRoot() / "docs/acme-migrate-check.1"),
                           prompt, ".EE"))
       << "docs/acme-migrate-check.1";
-  EXPECT_EQ(printed,
-            sessionOutput(readFile(sourceRoot() / "README.md"), prompt, "```"))
-      << "README.md";
 }
 
 // The checker's example on the bundled sample shows what it prints there.

@@ -10,13 +10,13 @@ namespace errors = platform::errors;
 // reaches an operator.
 errors::Error Certificate::Validate() const {
   if (ResolverName.empty()) {
-    return errors::NewNeverShown("resolver name is empty");
+    return errors::New("resolver name is empty");
   }
   if (Domain.Main.empty() && Domain.SANs.empty()) {
-    return errors::NewNeverShown("at least a domain or a SAN is required");
+    return errors::New("at least a domain or a SAN is required");
   }
   if (errors::Error err = platform::crypto::CheckKeyPair(Cert, Key)) {
-    return errors::WrapNeverShown("certificate and key missmatch", err);
+    return errors::Wrap("certificate and key missmatch", err);
   }
   return {};
 }

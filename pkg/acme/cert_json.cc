@@ -50,7 +50,7 @@ errors::Error AppendCertificateJSONWithBase64(
     out.resize(start);
     // Never shown: an X.509 expiry has a four-digit year and an offset of
     // at most 24:59.
-    return errors::WrapNeverShown("unable to write NotAfter", err);
+    return errors::Wrap("unable to write NotAfter", err);
   }
   out += ",\"ConfigID\":";
   json::AppendString(out, certificate.ConfigID);

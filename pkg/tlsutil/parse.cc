@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pkg/tlsutil/messages.h"
 #include "platform/crypto/pem.h"
 
 namespace tlsutil {
@@ -14,10 +15,10 @@ namespace {
 errors::Result<std::string> CertificateDer(
     std::optional<platform::crypto::PemBlock> block) {
   if (!block) {
-    return errors::Fail(errors::New("unable to decode certificate"));
+    return errors::Fail(errors::New<Msg::kNoPemBlock>());
   }
   if (block->type != "CERTIFICATE") {
-    return errors::Fail(errors::New("invalid certificate"));
+    return errors::Fail(errors::New<Msg::kNotACertificate>());
   }
   return std::move(block->bytes);
 }

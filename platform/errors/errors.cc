@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/errors/messages.h"
 #include "platform/text/utf8.h"
 
 namespace platform::errors {
@@ -24,12 +25,6 @@ Error Wrap(std::string_view phrase, const Error& cause) {
   message += cause.Message();
   return Error(std::make_shared<const Error::Node>(
       Error::Node{std::move(message), cause.node_}));
-}
-
-Error NewNeverShown(std::string message) { return New(std::move(message)); }
-
-Error WrapNeverShown(std::string_view phrase, const Error& cause) {
-  return Wrap(phrase, cause);
 }
 
 Error Describe(std::string_view phrase, const Error& cause) {
@@ -55,12 +50,12 @@ bool Is(const Error& err, const Error& target) {
 }
 
 const Error& EndOfStream() {
-  static const Error kEndOfStream = New("EOF");
+  static const Error kEndOfStream = New<Msg::kEndOfStream>();
   return kEndOfStream;
 }
 
 const Error& UnexpectedEOF() {
-  static const Error kUnexpectedEOF = New("unexpected EOF");
+  static const Error kUnexpectedEOF = New<Msg::kUnexpectedEOF>();
   return kUnexpectedEOF;
 }
 

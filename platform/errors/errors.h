@@ -43,6 +43,13 @@ class [[nodiscard]] Error {
 
 // A new error node with the given text and no cause. Each call makes a new
 // identity, so a distinguished error is created once and shared.
+//
+// A message an operator can see is declared in its library's table and
+// made by its name (message_table.h). A text given here is that of a
+// message no operator sees, with a comment beside the call that says why,
+// or of a library that keeps no table: its messages are the causes that the
+// manual pages leave to it (the system's reasons, the JSON and X.509
+// readers' messages).
 Error New(std::string message);
 
 // "phrase: cause" that keeps the cause reachable for Is (Go's %w).
@@ -55,15 +62,6 @@ Error Describe(std::string_view phrase, const Error& cause);
 // for Is while the cause does not (Go's "%w: %v"): a failure recognised by
 // its kind that still says what caused it.
 Error Describe(const Error& kind, const Error& cause);
-
-// New and Wrap for a message that never reaches an operator: the normal end
-// of a walk, a signal that prints something else, a misuse the callers rule
-// out, a check the command never runs. The error is the same as New's or
-// Wrap's; the name tells the reader, and the check of the manual page's
-// message list, that no operator needs it explained. Each call says why in
-// a comment beside it.
-Error NewNeverShown(std::string message);
-Error WrapNeverShown(std::string_view phrase, const Error& cause);
 
 // Whether target is err itself or any cause along err's chain.
 bool Is(const Error& err, const Error& target);

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/flag/messages.h"
+
 namespace platform::flag {
 namespace {
 
@@ -39,8 +41,7 @@ std::string IndentLines(std::string_view text) {
 
 const errors::Error& ErrHelp() {
   // Help prints the usage listing; this only tells the caller to stop.
-  static const errors::Error err =
-      errors::NewNeverShown("flag: help requested");
+  static const errors::Error err = errors::New("flag: help requested");
   return err;
 }
 
@@ -130,7 +131,7 @@ errors::Error FlagSet::Parse(const std::vector<std::string>& args) {
     std::string_view name = std::string_view(arg).substr(dashes);
     if (name.empty() || name[0] == '-' || name[0] == '=') {
       remaining_.assign(args.begin() + next, args.end());
-      return Fail("bad flag syntax: " + arg);
+      return Fail(errors::Text<Msg::kBadSyntax>(arg));
     }
     ++next;
 
@@ -150,7 +151,7 @@ errors::Error FlagSet::Parse(const std::vector<std::string>& args) {
         PrintUsage();
         return ErrHelp();
       }
-      return Fail("flag provided but not defined: -" + std::string(name));
+      return Fail(errors::Text<Msg::kNotDefined>(name));
     }
     if (!hasValue && next < args.size()) {
       value = args[next++];
@@ -158,7 +159,7 @@ errors::Error FlagSet::Parse(const std::vector<std::string>& args) {
     }
     if (!hasValue) {
       remaining_.clear();
-      return Fail("flag needs an argument: -" + std::string(name));
+      return Fail(errors::Text<Msg::kNeedsArgument>(name));
     }
     *found->second.value = std::move(value);
   }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/tar/block.h"
+#include "platform/tar/messages.h"
 #include "platform/tar/pax.h"
 #include "platform/text/decimal.h"
 
@@ -18,19 +19,18 @@ using platform::errors::Result;
 using platform::errors::UnexpectedEOF;
 
 const Error& ErrHeader() {
-  static const Error err = platform::errors::New("tar: invalid tar header");
+  static const Error err = platform::errors::New<Msg::kInvalidHeader>();
   return err;
 }
 
 const Error& ErrSparseMissingData() {
-  static const Error err =
-      platform::errors::New("tar: sparse file references non-existent data");
+  static const Error err = platform::errors::New<Msg::kSparseMissingData>();
   return err;
 }
 
 const Error& ErrSparseUnreferencedData() {
   static const Error err =
-      platform::errors::New("tar: sparse file contains unreferenced data");
+      platform::errors::New<Msg::kSparseUnreferencedData>();
   return err;
 }
 
@@ -407,8 +407,8 @@ Result<std::string_view> Reader::Content(const EntryData& data,
   if (static_cast<uint64_t>(data.size) > buffer.max_size() ||
       static_cast<uint64_t>(data.size) / kMaxSparseExpansion >
           archive_.size()) {
-    return Fail(platform::errors::New("tar: sparse file too large to expand: " +
-                                      std::to_string(data.size) + " bytes"));
+    return Fail(
+        platform::errors::New<Msg::kSparseTooLarge>(std::to_string(data.size)));
   }
   ExpandSparse(data.sparseMap, data.size, data.stored, buffer);
   return std::string_view(buffer);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/zip/format.h"
+#include "platform/zip/messages.h"
 
 namespace platform::zip {
 
@@ -17,23 +18,22 @@ using platform::errors::UnexpectedEOF;
 using namespace format;
 
 const Error& ErrFormat() {
-  static const Error err = platform::errors::New("zip: not a valid zip file");
+  static const Error err = platform::errors::New<Msg::kNotAZipFile>();
   return err;
 }
 
 const Error& ErrAlgorithm() {
-  static const Error err =
-      platform::errors::New("zip: unsupported compression algorithm");
+  static const Error err = platform::errors::New<Msg::kUnsupportedAlgorithm>();
   return err;
 }
 
 const Error& ErrChecksum() {
-  static const Error err = platform::errors::New("zip: checksum error");
+  static const Error err = platform::errors::New<Msg::kChecksum>();
   return err;
 }
 
 const Error& ErrCorruptDeflate() {
-  static const Error err = platform::errors::New("flate: corrupt input");
+  static const Error err = platform::errors::New<Msg::kCorruptDeflate>();
   return err;
 }
 
@@ -50,7 +50,7 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 constexpr std::string_view kEndSignatureBytes("PK\x05\x06", 4);
 
 const Error& ErrInvalidCommentLength() {
-  static const Error err = platform::errors::New("zip: invalid comment length");
+  static const Error err = platform::errors::New<Msg::kInvalidCommentLength>();
   return err;
 }
 
@@ -250,9 +250,8 @@ Result<Reader> Reader::New(std::string_view archive) {
   }
 
   if (end.records > archive.size() / kLocalHeaderLength) {
-    return Fail(platform::errors::New(
-        "zip: TOC declares impossible " + std::to_string(end.records) +
-        " files in " + std::to_string(archive.size()) + " byte zip"));
+    return Fail(platform::errors::New<Msg::kImpossibleCount>(
+        std::to_string(end.records), std::to_string(archive.size())));
   }
 
   std::vector<File> files;
@@ -280,8 +279,8 @@ Result<Entry> Reader::OpenEntry(size_t index) const {
   if (index >= files_.size()) {
     // Callers take their indexes from Files(): only a caller's mistake,
     // never an archive, gets here.
-    return Fail(platform::errors::NewNeverShown("zip: no entry at index " +
-                                                std::to_string(index)));
+    return Fail(platform::errors::New("zip: no entry at index " +
+                                      std::to_string(index)));
   }
   const File& file = files_[index];
   const uint64_t archiveSize = archive_.size();

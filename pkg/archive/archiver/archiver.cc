@@ -2,6 +2,7 @@
 
 #include "pkg/archive/archiver/tar.h"
 #include "pkg/archive/archiver/zip.h"
+#include "pkg/archive/messages.h"
 
 namespace archiver {
 
@@ -11,8 +12,7 @@ Result<std::unique_ptr<Archiver>> New(platform::io::Writer& dest,
                                       const archive::Type& type) {
   if (type == archive::kTar) return newTar(dest);
   if (type == archive::kZip) return newZip(dest);
-  return errors::Fail(
-      errors::New("unknown archive type " + errors::Quote(type)));
+  return errors::Fail(errors::New<archive::Msg::kUnknownType>(type));
 }
 
 }  // namespace archiver

@@ -1,14 +1,16 @@
 #include "pkg/archive/archivereader/reader.h"
 
+#include "pkg/archive/archivereader/messages.h"
 #include "pkg/archive/archivereader/tar.h"
 #include "pkg/archive/archivereader/zip.h"
+#include "pkg/archive/messages.h"
 
 namespace archivereader {
 
 namespace errors = platform::errors;
 
 const Error& errFileNotFound() {
-  static const Error kFileNotFound = errors::New("file not found");
+  static const Error kFileNotFound = errors::New<Msg::kFileNotFound>();
   return kFileNotFound;
 }
 
@@ -17,16 +19,14 @@ const Error& EndOfArchive() { return errors::EndOfStream(); }
 const Error& errStaleEntry() {
   // The command reads each entry's content before it asks for the next.
   static const Error kStaleEntry =
-      errors::NewNeverShown("archive entry read after its reader moved on");
+      errors::New("archive entry read after its reader moved on");
   return kStaleEntry;
 }
 
 const Error& errNotOpen(std::string_view type) {
   // The command never uses a reader after its Close.
-  static const Error kTarNotOpen =
-      errors::NewNeverShown("tar archive is not open");
-  static const Error kZipNotOpen =
-      errors::NewNeverShown("zip archive is not open");
+  static const Error kTarNotOpen = errors::New("tar archive is not open");
+  static const Error kZipNotOpen = errors::New("zip archive is not open");
   return type == archive::kZip ? kZipNotOpen : kTarNotOpen;
 }
 
@@ -69,8 +69,7 @@ Result<std::unique_ptr<Reader>> New(std::string_view archiveBytes,
     if (!reader) return errors::Fail(reader.error());
     return std::move(*reader);
   }
-  return errors::Fail(
-      errors::New("unknown archive type " + errors::Quote(type)));
+  return errors::Fail(errors::New<archive::Msg::kUnknownType>(type));
 }
 
 }  // namespace archivereader

@@ -1,5 +1,7 @@
 #include "pkg/archive/archivereader/tar.h"
 
+#include "pkg/archive/archivereader/messages.h"
+
 namespace archivereader {
 
 namespace errors = platform::errors;
@@ -7,8 +9,7 @@ namespace errors = platform::errors;
 namespace {
 
 Error readError(std::string_view name, const Error& cause) {
-  return errors::Describe(
-      std::string(name) + ": unable to read compressed file", cause);
+  return errors::Describe<Msg::kReadCompressedFile>(cause, name);
 }
 
 }  // namespace

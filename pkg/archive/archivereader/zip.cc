@@ -1,5 +1,7 @@
 #include "pkg/archive/archivereader/zip.h"
 
+#include "pkg/archive/archivereader/messages.h"
+
 namespace archivereader {
 
 namespace errors = platform::errors;
@@ -8,7 +10,7 @@ Result<std::unique_ptr<Reader>> newZip(std::string_view archiveBytes) {
   auto reader = platform::zip::Reader::New(archiveBytes);
   if (!reader) {
     return errors::Fail(
-        errors::Describe("unable to create reader", reader.error()));
+        errors::Describe<Msg::kReaderNotCreated>(reader.error()));
   }
   return std::make_unique<zipReader>(std::move(*reader));
 }
@@ -24,12 +26,12 @@ Result<std::string_view> zipReader::readEntry(size_t index) {
   auto entry = zr->OpenEntry(index);
   if (!entry) {
     return errors::Fail(
-        errors::Describe(name + ": open compressed file", entry.error()));
+        errors::Describe<Msg::kOpenCompressedFile>(entry.error(), name));
   }
   auto read = entry->Read(inflated);
   if (!read) {
-    return errors::Fail(errors::Describe(
-        name + ": unable to read compressed file", read.error()));
+    return errors::Fail(
+        errors::Describe<Msg::kReadCompressedFile>(read.error(), name));
   }
   content = {*read, entry->IsStored() ? Lent::Lifetime::kArchive
                                       : Lent::Lifetime::kUntilNextCall};

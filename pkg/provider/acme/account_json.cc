@@ -50,7 +50,7 @@ errors::Error AppendRegistrationRecordJSON(
     if (errors::Error err =
             json::AppendCompact(out, body.ExternalAccountBinding)) {
       // Never shown: the binding is raw JSON the reader already accepted.
-      return errors::WrapNeverShown("invalid externalAccountBinding", err);
+      return errors::Wrap("invalid externalAccountBinding", err);
     }
   }
   out += '}';

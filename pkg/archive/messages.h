@@ -1,0 +1,28 @@
+// The messages of the archive type that an operator can see, which the
+// archive readers and writers give alike.
+//
+// To add one: name it in Msg, give its text in kMessages
+// (platform/errors/message_table.h says how a text is written), make it by
+// its name, and explain it in the DIAGNOSTICS section of the manual page of
+// each program whose diagnostics.h lists this table; tests/docs_test.cc
+// fails until the page and the table agree.
+#pragma once
+
+#include "platform/errors/message_table.h"
+
+namespace archive {
+
+enum class Msg {
+  kUnknownType,
+};
+
+inline constexpr platform::errors::MessageEntry<Msg> kMessages[] = {
+    {Msg::kUnknownType, "unknown archive type \"<type>\""},
+};
+static_assert(platform::errors::EachOnce(kMessages));
+
+constexpr const platform::errors::Message& MessageOf(Msg id) {
+  return platform::errors::Find(kMessages, id);
+}
+
+}  // namespace archive

@@ -1,0 +1,29 @@
+// The messages of the certificate reading that an operator can see.
+//
+// To add one: name it in Msg, give its text in kMessages
+// (platform/errors/message_table.h says how a text is written), make it by
+// its name, and explain it in the DIAGNOSTICS section of the manual page of
+// each program whose diagnostics.h lists this table; tests/docs_test.cc
+// fails until the page and the table agree.
+#pragma once
+
+#include "platform/errors/message_table.h"
+
+namespace tlsutil {
+
+enum class Msg {
+  kNoPemBlock,
+  kNotACertificate,
+};
+
+inline constexpr platform::errors::MessageEntry<Msg> kMessages[] = {
+    {Msg::kNoPemBlock, "unable to decode certificate"},
+    {Msg::kNotACertificate, "invalid certificate"},
+};
+static_assert(platform::errors::EachOnce(kMessages));
+
+constexpr const platform::errors::Message& MessageOf(Msg id) {
+  return platform::errors::Find(kMessages, id);
+}
+
+}  // namespace tlsutil
