@@ -1,6 +1,7 @@
 # Installation (cmake --install), and with it the contents of the Debian
-# packages and of the static tarballs: scripts/package fills each of them
-# with what these rules install, so the layout is stated here alone.
+# packages and of the static tarballs: CPack fills each of them with what
+# these rules install (cmake/cpack.cmake), so the layout is stated here
+# alone.
 #
 # A package is the install component of its name, which installs under the
 # prefix:
@@ -9,13 +10,17 @@
 #   share/doc/PACKAGE/README.md           the README
 #   share/doc/PACKAGE/copyright           packaging/copyright
 #   share/doc/PACKAGE/changelog.gz        packaging/changelog
+# and, in the Debian package alone, the component PACKAGE-deb:
+#   share/lintian/overrides/PACKAGE       packaging/PACKAGE.lintian-overrides
 # acme-migrate is the package of the programs linked against the system's
 # libcrypto and libdeflate, acme-migrate-static that of the fully static
 # programs (ACME_STATIC). A plain `cmake --install BUILD` installs the
 # package of the build's own programs. A build that also links the other
 # form of the same code (cmake/static.cmake) declares that form's package
 # too, installed only when asked for: `cmake --install BUILD --component
-# acme-migrate-static`.
+# acme-migrate-static`. The PACKAGE-deb components are installed only when
+# asked for, as CPack does for the .deb (cmake/cpack.cmake); the tarball
+# leaves them out.
 #
 # For scripts, which ask the build rather than read this file: the
 # project's version in package-version, the packages the build can install
@@ -112,6 +117,11 @@ ${PROJECT_VERSION}, but these name another: ${stale}\")" ${component})
                 ${PROJECT_SOURCE_DIR}/packaging/copyright
           DESTINATION ${docdir} ${component})
   acme_install_gzipped(${acme_changelog} ${docdir} changelog.gz ${component})
+
+  # What lintian is to pass over in the package, and why.
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+    RENAME ${package} COMPONENT ${package}-deb EXCLUDE_FROM_ALL)
 endfunction()
 
 if(ACME_STATIC)
