@@ -3,15 +3,14 @@
 # Installed-Size that dpkg counts, in place of CPack's.
 #
 # Why a script: CPack adds up the bytes of every file and folder it staged,
-# a folder counting what the file system it was staged on says of its size
-# (4096 on ext4, another figure on tmpfs or overlayfs), and no variable sets
-# the field. So its figure is not dpkg's, and not even the same on two
-# machines. dpkg counts each file's size in KiB rounded up, and 1 for each
-# folder or link. This script counts the package's own data that way, and
-# writes the package again with that one field changed: the same members in
-# the same order, the data member as CPack made it, the control member made
-# again of the same files, as CPack makes them (owned by root, dated
-# SOURCE_DATE_EPOCH).
+# a folder counting what the file system it was staged on gives as its size
+# (4096 on ext4, another figure on tmpfs), and no variable sets the field.
+# So its figure is not dpkg's, nor the same on two machines. dpkg counts
+# each file's size in KiB rounded up, and 1 for each folder or link. This
+# script counts the package's own data that way and writes the package
+# again with that one field changed: the same members in the same order,
+# the data member as CPack made it, the control member made again of the
+# same files as CPack makes it (owned by root, dated SOURCE_DATE_EPOCH).
 
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(acme_epoch $ENV{SOURCE_DATE_EPOCH})
@@ -67,17 +66,18 @@ function(acme_fix_installed_size deb)
   file(ARCHIVE_EXTRACT INPUT "${data_member}" DESTINATION "${work}/data")
   acme_installed_size("${work}/data" kib)
 
+  # CPack compresses the control member with gzip, whatever the data's.
+  if(NOT control_member MATCHES "/control\\.tar\\.gz$")
+    message(FATAL_ERROR "${name}: the control member is not gzip: ${control_member}")
+  endif()
   file(ARCHIVE_EXTRACT INPUT "${control_member}" DESTINATION "${work}/control")
   file(READ "${work}/control/control" control)
-  string(REGEX REPLACE "(^|\n)Installed-Size: [0-9]+\n"
-    "\\1Installed-Size: ${kib}\n" fixed "${control}")
-  if(fixed STREQUAL control AND NOT control MATCHES "Installed-Size: ${kib}\n")
+  if(NOT control MATCHES "(^|\n)Installed-Size: [0-9]+\n")
     message(FATAL_ERROR "${name}: no Installed-Size in its control file")
   endif()
-  file(WRITE "${work}/control/control" "${fixed}")
-  if(NOT control_member MATCHES "\\.tar\\.gz$")
-    message(FATAL_ERROR "${name}: its control member is not gzip: ${control_member}")
-  endif()
+  string(REGEX REPLACE "(^|\n)Installed-Size: [0-9]+\n"
+    "\\1Installed-Size: ${kib}\n" control "${control}")
+  file(WRITE "${work}/control/control" "${control}")
   execute_process(
     COMMAND tar --format=gnu --sort=name --owner=root:0 --group=root:0
             --mode=u=rw,go=r --mtime=@${acme_epoch} -C "${work}/control"
