@@ -5,14 +5,15 @@
 #   acme-migrate_VERSION_ARCH.deb
 #   acme-migrate-static_VERSION_ARCH.deb
 #   acme-migrate-VERSION-linux-MACHINE.tar.gz
-# ARCH is Debian's name of the target's architecture (amd64, arm64), MACHINE
-# the kernel's (x86_64, arm64 as Debian spells aarch64).
+# where ARCH is amd64 or arm64, Debian's name of the target's architecture,
+# and MACHINE x86_64 or arm64.
 #
-# scripts/package is how a release makes them: one package at a time, from
-# a build that is built already, with every time in them SOURCE_DATE_EPOCH
-# (CPack dates every member from it when it is set), checked, with their
-# checksums. `cpack` in a build makes every package and tarball of the build
-# alike, into the build folder; `cpack -G DEB` the packages alone.
+# scripts/package is how a release makes them: one package at a time, of a
+# build that is built already, every time in them SOURCE_DATE_EPOCH (CPack
+# dates every member from it when it is set), the programs' linkage
+# checked, and their checksums listed. `cpack` in a build folder makes
+# every package and tarball of the build there, and `cpack -G DEB` the
+# packages alone; dated now, unless SOURCE_DATE_EPOCH is set.
 #
 # A package is the group of two components: PACKAGE, its files, and
 # PACKAGE-deb, what the .deb alone adds (cmake/packaging.cmake). The tarball
@@ -36,10 +37,16 @@ set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb-installed-size.cmak
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+# A cross build leaves out the dynamic package: dpkg-shlibdeps finds only
+# the libraries installed as packages of the target's architecture, and the
+# cross compiler's libstdc++ is not one. The release's dynamic package is
+# the x86-64 one alone.
 set(CPACK_COMPONENTS_ALL)
 foreach(package IN LISTS acme_packages)
   string(TOUPPER ${package} upper)
-  list(APPEND CPACK_COMPONENTS_ALL ${package} ${package}-deb)
+  if(NOT (CMAKE_CROSSCOMPILING AND package STREQUAL "acme-migrate"))
+    list(APPEND CPACK_COMPONENTS_ALL ${package} ${package}-deb)
+  endif()
   set(CPACK_COMPONENT_${upper}_GROUP ${package})
   set(CPACK_COMPONENT_${upper}-DEB_GROUP ${package})
 endforeach()
