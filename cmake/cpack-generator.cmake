@@ -5,7 +5,9 @@
 # alone, not what the .deb adds (the -deb component), under one folder named
 # as the tarball. The .deb has no such folder: its files are at their
 # places under /usr.
-if(CPACK_GENERATOR STREQUAL "TGZ")
+# The source tarball (CPackSourceConfig.cmake, which installs directories
+# rather than components) keeps its own name, PROJECT-VERSION-Source.
+if(CPACK_GENERATOR STREQUAL "TGZ" AND NOT CPACK_INSTALLED_DIRECTORIES)
   list(FILTER CPACK_COMPONENTS_ALL INCLUDE REGEX "^acme-migrate-static$")
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
   # The folder takes this name.

@@ -112,4 +112,12 @@ set(CPACK_DEBIAN_ACME-MIGRATE-STATIC_PACKAGE_PROVIDES
 set(CPACK_DEBIAN_ACME-MIGRATE-STATIC_PACKAGE_CONFLICTS acme-migrate)
 set(CPACK_DEBIAN_ACME-MIGRATE-STATIC_PACKAGE_REPLACES acme-migrate)
 
+# The source tarball (cpack --config CPackSourceConfig.cmake, the
+# package_source target) is what git tracks, never the repository's own
+# metadata or what .gitignore leaves out: build folders, whose test runs
+# leave sample keys behind, and made packages.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/"
+  "\\\\.swp$" "/CMakeUserPresets\\\\.json$")
+
 include(CPack)
