@@ -143,13 +143,23 @@ inline constexpr const Message& kNamed = MessageOf(id);
 template <typename Part>
 concept MessagePart = std::convertible_to<const Part&, std::string_view>;
 
+// The phrase of the message named id, which takes a cause or not as
+// takesCause says, with its parts; a call that gives the message otherwise
+// does not compile.
+template <auto id, bool takesCause, MessagePart... Parts>
+std::string Phrase(const Parts&... parts) {
+  constexpr const Message& message = kNamed<id>;
+  static_assert(message.TakesCause() == takesCause,
+                "New and Text make a message that no cause follows; Wrap, "
+                "Describe and Kind one that a cause follows");
+  static_assert(message.Parts() == sizeof...(Parts), "one part per <name>");
+  return Fill(message, {std::string_view(parts)...});
+}
+
 // The text of the message named id, which takes no cause, with its parts.
 template <auto id, MessagePart... Parts>
 std::string Text(const Parts&... parts) {
-  constexpr const Message& message = kNamed<id>;
-  static_assert(!message.TakesCause(), "a cause follows: Wrap or Describe");
-  static_assert(message.Parts() == sizeof...(Parts), "one part per <name>");
-  return Fill(message, {std::string_view(parts)...});
+  return Phrase<id, false>(parts...);
 }
 
 // A new error of the message named id, which takes no cause.
@@ -162,29 +172,20 @@ Error New(const Parts&... parts) {
 // for Is (as Wrap(phrase, cause)).
 template <auto id, MessagePart... Parts>
 Error Wrap(const Error& cause, const Parts&... parts) {
-  constexpr const Message& message = kNamed<id>;
-  static_assert(message.TakesCause(), "no cause follows: New or Text");
-  static_assert(message.Parts() == sizeof...(Parts), "one part per <name>");
-  return Wrap(Fill(message, {std::string_view(parts)...}), cause);
+  return Wrap(Phrase<id, true>(parts...), cause);
 }
 
 // The same with the cause as text only (as Describe(phrase, cause)).
 template <auto id, MessagePart... Parts>
 Error Describe(const Error& cause, const Parts&... parts) {
-  constexpr const Message& message = kNamed<id>;
-  static_assert(message.TakesCause(), "no cause follows: New or Text");
-  static_assert(message.Parts() == sizeof...(Parts), "one part per <name>");
-  return Describe(Fill(message, {std::string_view(parts)...}), cause);
+  return Describe(Phrase<id, true>(parts...), cause);
 }
 
 // The phrase of the message named id, which takes a cause, as an error of
 // its own: the kind of Describe(kind, cause), which gives the message whole.
 template <auto id, MessagePart... Parts>
 Error Kind(const Parts&... parts) {
-  constexpr const Message& message = kNamed<id>;
-  static_assert(message.TakesCause(), "no cause follows: New");
-  static_assert(message.Parts() == sizeof...(Parts), "one part per <name>");
-  return New(Fill(message, {std::string_view(parts)...}));
+  return New(Phrase<id, true>(parts...));
 }
 
 // The texts of one table, named by the header that declares it: what a
